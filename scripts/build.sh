@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Configures and builds one of the project's build directories.
+#   scripts/build.sh release   the plug-in formats (VST3, Standalone, LV2), the renderer, the benchmarks
+#   scripts/build.sh asan      the tests with AddressSanitizer and UndefinedBehaviorSanitizer
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+kind=${1:-release}
+jobs=${KOLT_JOBS:-$(nproc)}
+
+case "$kind" in
+  release)
+    args=(-DCMAKE_BUILD_TYPE=Release -DKOLT_BUILD_TESTS=OFF -DKOLT_BUILD_BENCH=ON -DKOLT_BUILD_TOOLS=ON) ;;
+  asan)
+    args=(-DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-g -O1" "-DCMAKE_C_FLAGS_DEBUG=-g -O1"
+          "-DKOLT_SANITIZERS=address;undefined" -DKOLT_PLUGIN_FORMATS_ONLY_VST3=ON
+          -DKOLT_BUILD_TESTS=ON -DKOLT_BUILD_BENCH=OFF -DKOLT_WERROR=ON
+          "-DKOLT_RELEASE_BUILD_DIR=$root/build/release") ;;
+  *) echo "usage: $0 release|asan" >&2; exit 2 ;;
+esac
+
+dir="$root/build/$kind"
+if [ ! -f "$dir/build.ninja" ]; then
+  cmake -S "$root" -B "$dir" -G Ninja "${args[@]}" >/dev/null
+else
+  cmake "$dir" "${args[@]}" >/dev/null
+fi
+cmake --build "$dir" -j "$jobs"

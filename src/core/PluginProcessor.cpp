@@ -1,0 +1,188 @@
+#include "core/PluginProcessor.h"
+
+#include <cmath>
+
+#include "core/OutputStage.h"
+#include "core/VectorOps.h"
+#include "persistence/ParamState.h"
+
+using namespace tavi;
+
+TaviProcessor::TaviProcessor()
+    : AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+      parameters (*this, nullptr, juce::Identifier ("TAVI4000"), createParameterLayout())
+{
+    for (int i = 0; i < kNumParams; ++i)
+    {
+        paramValuePtrs[(size_t) i] = parameters.getRawParameterValue (paramId (i));
+        jassert (paramValuePtrs[(size_t) i] != nullptr);
+    }
+
+    // Every track starts with the default sound.
+    float defaults[kNumParams];
+    for (int i = 0; i < kNumParams; ++i)
+        defaults[i] = paramValuePtrs[(size_t) i]->load();
+
+    const juce::SpinLock::ScopedLockType lock (kitLock);
+    for (auto& row : kit)
+        std::copy (std::begin (defaults), std::end (defaults), std::begin (row));
+}
+
+TaviProcessor::~TaviProcessor() = default;
+
+const juce::String TaviProcessor::getName() const
+{
+    return "Kolt VESSA";
+}
+
+bool TaviProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    if (! layouts.inputBuses.isEmpty() && ! layouts.getMainInputChannelSet().isDisabled())
+        return false;
+
+    const auto out = layouts.getMainOutputChannelSet();
+    return out == juce::AudioChannelSet::stereo() || out == juce::AudioChannelSet::mono();
+}
+
+void TaviProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
+{
+    snapshotParameters();
+    buildVoiceParams (paramSnapshot, lastClock.bpm, sharedVoiceParams);
+    refreshArmedKitRow();
+
+    currentSampleRate = sampleRate;
+    samplesPerBlock = juce::jmax (1, samplesPerBlock);
+    if (scratch.getNumChannels() != 2 || scratch.getNumSamples() != samplesPerBlock)
+        scratch.setSize (2, samplesPerBlock);
+}
+
+void TaviProcessor::readHostClock (int)
+{
+    HostClock clock;
+    renderingOffline = isNonRealtime();
+
+    if (auto* head = getPlayHead())
+    {
+        if (const auto pos = head->getPosition())
+        {
+            clock.playing = pos->getIsPlaying();
+            if (const auto bpm = pos->getBpm(); bpm && std::isfinite (*bpm) && *bpm > 0.0)
+                clock.bpm = *bpm;
+            if (const auto ppq = pos->getPpqPosition(); ppq && std::isfinite (*ppq))
+                clock.ppq = *ppq;
+        }
+    }
+
+    lastClock = clock;
+    hostPlaying.store (clock.playing, std::memory_order_relaxed);
+    hostBpm.store (clock.bpm, std::memory_order_relaxed);
+}
+
+void TaviProcessor::snapshotParameters() noexcept
+{
+    if (lockMode.load (std::memory_order_relaxed))
+    {
+        std::copy (std::begin (lockBackup), std::end (lockBackup), std::begin (paramSnapshot));
+        return;
+    }
+
+    for (int i = 0; i < kNumParams; ++i)
+        paramSnapshot[i] = paramValuePtrs[(size_t) i]->load (std::memory_order_relaxed);
+}
+
+// Turning a knob changes the armed track's sound: the panel's values flow into its
+// kit row every block. A busy lock means the message thread is rewriting the kit;
+// skipping one block is inaudible, waiting could be.
+void TaviProcessor::refreshArmedKitRow() noexcept
+{
+    const int track = armedTrack.load (std::memory_order_relaxed);
+    if (track < 0 || track >= kNumTracks || kitPending.load (std::memory_order_acquire))
+        return;
+
+    const juce::SpinLock::ScopedTryLockType lock (kitLock);
+    if (! lock.isLocked())
+        return;
+
+    auto* row = kit[track];
+    for (int i = 0; i < kNumParams; ++i)
+        if (isTrackParam (i))
+            row[i] = paramSnapshot[i];
+}
+
+void TaviProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    juce::ScopedNoDenormals noDenormals;
+    juce::ignoreUnused (midi);
+
+    const int n = buffer.getNumSamples();
+    for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+        vec::clear (buffer.getWritePointer (ch), n);
+
+    // A host may deliver a larger block than it prepared for; growing here is the one
+    // allocation the callback allows.
+    if (n > scratch.getNumSamples())
+        scratch.setSize (2, n, false, false, true);
+
+    float* left = scratch.getWritePointer (0);
+    float* right = scratch.getWritePointer (1);
+    vec::clear (left, n);
+    vec::clear (right, n);
+
+    readHostClock (n);
+    snapshotParameters();
+    buildVoiceParams (paramSnapshot, lastClock.bpm, sharedVoiceParams);
+    refreshArmedKitRow();
+
+    // Voices and effects run with 12 dB of headroom, undone before the volume.
+    vec::scale (left, 0.25f, n);
+    vec::scale (right, 0.25f, n);
+
+    vec::scale (left, 4.0f, n);
+    vec::scale (right, 4.0f, n);
+
+    writeOutput (buffer, n);
+}
+
+void TaviProcessor::writeOutput (juce::AudioBuffer<float>& buffer, int n) noexcept
+{
+    float* left = scratch.getWritePointer (0);
+    float* right = scratch.getWritePointer (1);
+
+    const auto levels = applyMasterVolume (left, right, n, paramSnapshot[pid::volume]);
+    peakLeft.store (levels.peakLeft, std::memory_order_relaxed);
+    peakRight.store (levels.peakRight, std::memory_order_relaxed);
+    rmsLeft.store (levels.rmsLeft, std::memory_order_relaxed);
+    rmsRight.store (levels.rmsRight, std::memory_order_relaxed);
+
+    writeToHost (buffer, left, right, n);
+
+    meterLevel.store (nextMeterLevel (meterLevel.load (std::memory_order_relaxed), levels), std::memory_order_relaxed);
+}
+
+juce::AudioProcessorEditor* TaviProcessor::createEditor()
+{
+    // Until the hardware panel lands, every parameter is reachable through JUCE's
+    // generic editor.
+    return new juce::GenericAudioProcessorEditor (*this);
+}
+
+void TaviProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    if (auto xml = createStateXml (parameters))
+        copyXmlToBinary (*xml, destData);
+}
+
+void TaviProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    if (data == nullptr || sizeInBytes <= 0)
+        return;
+
+    // A block that does not parse, or is not ours, is ignored.
+    if (auto xml = getXmlFromBinary (data, sizeInBytes))
+        applyStateXml (*xml, parameters);
+}
+
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return new TaviProcessor();
+}

@@ -1,0 +1,97 @@
+#pragma once
+
+// TaviProcessor: the object the host creates. It owns the whole instrument and runs
+// the audio callback.
+//
+// Threads. The audio thread runs prepareToPlay and processBlock; the message thread
+// runs construction, destruction, state save and restore and the editor. They meet
+// only through the parameter tree's raw values (read once per block into
+// paramSnapshot), the atomic members below, and the spin lock kitLock, which the
+// audio thread only ever tries (a busy lock skips that block's kit refresh).
+// The editor polls the atomics; the processor never calls the editor.
+
+#include <array>
+#include <atomic>
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include "params/ParamTable.h"
+#include "params/VoiceParams.h"
+#include "sequencer/HostClock.h"
+
+namespace tavi
+{
+constexpr int kNumTracks = 8;
+}
+
+class TaviProcessor : public juce::AudioProcessor
+{
+public:
+    TaviProcessor();
+    ~TaviProcessor() override;
+
+    const juce::String getName() const override;
+    void prepareToPlay (double sampleRate, int samplesPerBlock) override;
+    void releaseResources() override {}
+    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
+    using AudioProcessor::processBlock;
+    double getTailLengthSeconds() const override { return 10.0; }
+    bool acceptsMidi() const override { return true; }
+    bool producesMidi() const override { return false; }
+    bool isMidiEffect() const override { return false; }
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override { return true; }
+    int getNumPrograms() override { return 1; }
+    int getCurrentProgram() override { return 0; }
+    void setCurrentProgram (int) override {}
+    const juce::String getProgramName (int) override { return "Init"; }
+    void changeProgramName (int, const juce::String&) override {}
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+
+    // The shared voice record that live notes read, rebuilt every block.
+    const tavi::VoiceParams& getSharedVoiceParams() const noexcept { return sharedVoiceParams; }
+    const tavi::HostClock& getLastHostClock() const noexcept { return lastClock; }
+    double getCurrentSampleRate() const noexcept { return currentSampleRate; }
+
+    juce::AudioProcessorValueTreeState parameters;
+
+    // Output meter, for the panel.
+    std::atomic<float> meterLevel { -60.0f }; // dB, falls at most 0.5 dB per block
+    std::atomic<float> peakLeft { 0.0f }, peakRight { 0.0f };
+    std::atomic<float> rmsLeft { 0.0f }, rmsRight { 0.0f };
+    std::atomic<int> activeVoices { 0 };
+
+    // Host transport of the last block.
+    std::atomic<bool> hostPlaying { false };
+    std::atomic<double> hostBpm { 120.0 };
+
+    // The live kit: one row of raw values per track; only the per-track indices matter.
+    float kit[tavi::kNumTracks][tavi::kNumParams] {};
+    juce::SpinLock kitLock;
+    std::atomic<int> armedTrack { 0 };
+    std::atomic<bool> kitPending { false };
+
+    // Lock mode: while the panel shows a step's locks, the instrument keeps playing
+    // the sound saved in lockBackup.
+    std::atomic<bool> lockMode { false };
+    float lockBackup[tavi::kNumParams] {};
+
+private:
+    void readHostClock (int numSamples);
+    void snapshotParameters() noexcept;
+    void refreshArmedKitRow() noexcept;
+    void writeOutput (juce::AudioBuffer<float>& buffer, int numSamples) noexcept;
+
+    std::array<std::atomic<float>*, tavi::kNumParams> paramValuePtrs {};
+    float paramSnapshot[tavi::kNumParams] {};
+    tavi::VoiceParams sharedVoiceParams;
+    tavi::HostClock lastClock;
+    bool renderingOffline = false;
+
+    double currentSampleRate = 48000.0;
+    juce::AudioBuffer<float> scratch { 2, 0 };
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TaviProcessor)
+};
