@@ -18,6 +18,9 @@ case "$kind" in
   *) echo "usage: $0 release|asan" >&2; exit 2 ;;
 esac
 
+# Let clones in other folders share compiled objects.
+export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=1
+
 dir="$root/build/$kind"
 if [ ! -f "$dir/build.ninja" ]; then
   cmake -S "$root" -B "$dir" -G Ninja "${args[@]}" >/dev/null
