@@ -1,0 +1,52 @@
+#pragma once
+
+// Inline helpers shared by the voice's control units (envelopes, LFOs, matrix,
+// filter control). Pure functions on values: safe from any thread.
+
+#include <cmath>
+#include <cstdint>
+
+namespace tavi::control
+{
+
+// Clamp that maps NaN to the lower bound, so a bad modulation value cannot
+// reach a coefficient.
+inline constexpr float clamp (float x, float lo, float hi) noexcept
+{
+    return x > lo ? (x < hi ? x : hi) : lo;
+}
+
+inline constexpr float clamp01 (float x) noexcept { return clamp (x, 0.0f, 1.0f); }
+
+// max(0, x), NaN -> 0.
+inline constexpr float floorZero (float x) noexcept { return x > 0.0f ? x : 0.0f; }
+
+// 32-bit xorshift (13, 17, 5).
+inline constexpr uint32_t xorshift (uint32_t& state) noexcept
+{
+    state ^= state << 13;
+    state ^= state >> 17;
+    state ^= state << 5;
+    return state;
+}
+
+// The generator's word read as a signed 32-bit integer times 2^-31: -1..1.
+inline constexpr float bipolar (uint32_t bits) noexcept
+{
+    return static_cast<float> (static_cast<int32_t> (bits)) * (1.0f / 2147483648.0f);
+}
+
+// Octaves from middle C: the "Key" source and filter key tracking.
+inline constexpr float keyOctaves (int note) noexcept
+{
+    return static_cast<float> (note - 60) * (1.0f / 12.0f);
+}
+
+// Values this small only ever come from a decaying state; zeroing them keeps
+// the arithmetic out of subnormal numbers, which are slow on x86.
+inline float flushTiny (float x) noexcept
+{
+    return std::abs (x) < 1.0e-15f ? 0.0f : x;
+}
+
+} // namespace tavi::control

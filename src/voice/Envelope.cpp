@@ -1,0 +1,120 @@
+#include "Envelope.h"
+
+#include "ControlMath.h"
+
+#include <cmath>
+
+namespace tavi
+{
+
+namespace
+{
+
+// The attack aims at 1.3 and stops at 1.0; ln(1.3 / 0.3) makes that crossing
+// land on the attack time. Decay and release cover 99 % of their way (e^-4.6).
+constexpr float kAttackTarget = 1.3f;
+constexpr float kAttackShape = 1.4663f;
+constexpr float kDecayShape = 4.6f;
+constexpr float kEndThreshold = 0.0005f;
+
+float coefficient (float seconds, float sampleRate, float shape) noexcept
+{
+    const float n = seconds * sampleRate;
+    if (! (n >= 1.0f)) // also catches NaN
+        return 1.0f;
+
+    return -std::expm1 (-shape / n); // 1 - e^(-shape / n), accurate for long times
+}
+
+} // namespace
+
+void Envelope::prepare (float hostSampleRate) noexcept
+{
+    sampleRate = hostSampleRate;
+    cachedAttack = cachedDecay = cachedRelease = cachedSustain = -1.0f;
+    reset();
+}
+
+void Envelope::reset() noexcept
+{
+    level = 0.0f;
+    stage = idle;
+}
+
+void Envelope::setParameters (const EnvParams& params, float timeScale) noexcept
+{
+    const float a = params.attack * timeScale;
+    const float d = params.decay * timeScale;
+    const float r = params.release * timeScale;
+
+    if (a == cachedAttack && d == cachedDecay && r == cachedRelease && params.sustain == cachedSustain)
+        return;
+
+    cachedAttack = a;
+    cachedDecay = d;
+    cachedRelease = r;
+    cachedSustain = params.sustain;
+
+    attackCoeff = coefficient (a, sampleRate, kAttackShape);
+    decayCoeff = coefficient (d, sampleRate, kDecayShape);
+    releaseCoeff = coefficient (r, sampleRate, kDecayShape);
+    sustainLevel = control::clamp01 (params.sustain);
+}
+
+void Envelope::noteOff() noexcept
+{
+    if (stage != idle)
+        stage = release;
+}
+
+void Envelope::slide() noexcept
+{
+    if (stage == idle || stage == release)
+        stage = decay;
+}
+
+float Envelope::process() noexcept
+{
+    switch (stage)
+    {
+        case attack:
+            level += (kAttackTarget - level) * attackCoeff;
+            if (level >= 1.0f)
+            {
+                level = 1.0f;
+                stage = decay;
+            }
+            break;
+
+        case decay:
+            level += (sustainLevel - level) * decayCoeff;
+            if (level - sustainLevel < kEndThreshold)
+            {
+                level = sustainLevel;
+                stage = sustain;
+            }
+            break;
+
+        case sustain:
+            level = sustainLevel;
+            break;
+
+        case release:
+            level -= level * releaseCoeff;
+            if (level < kEndThreshold)
+            {
+                level = 0.0f;
+                stage = idle;
+            }
+            break;
+
+        case idle:
+        default:
+            level = 0.0f;
+            break;
+    }
+
+    return level;
+}
+
+} // namespace tavi

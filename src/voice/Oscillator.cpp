@@ -1,0 +1,152 @@
+#include "Oscillator.h"
+
+#include "VoiceMath.h"
+#include "Wavetables.h"
+
+#include <cmath>
+
+namespace tavi
+{
+
+namespace
+{
+
+constexpr int kStairSteps = 256; // an 8-bit counter into a resistor ladder
+constexpr float kStairLimit = 0.45f;
+constexpr float kTriangleLeak = 0.999f;
+
+} // namespace
+
+Wave toWave (int32_t wave) noexcept
+{
+    return static_cast<Wave> (wave < 0 ? 0 : (wave > 7 ? 7 : wave));
+}
+
+void Oscillator::prepare (float newSampleRate)
+{
+    tables = &Wavetables::get();
+    sampleRate = newSampleRate > 0.0f ? newSampleRate : 48000.0f;
+    frequency = -1.0f; // force setControl to recompute against the new rate
+    reset();
+}
+
+void Oscillator::reset() noexcept
+{
+    phase = 0.0f;
+    triangleState = 0.0f;
+    wrapped = false;
+}
+
+void Oscillator::setControl (Wave newWave, float newFrequency, float newShape) noexcept
+{
+    if (newWave == wave && newFrequency == frequency && newShape == shape)
+        return;
+
+    wave = newWave;
+    frequency = newFrequency;
+    shape = newShape;
+
+    dt = control::clamp (newFrequency / sampleRate, 0.0f, 0.5f);
+    invDt = dt > 1.0e-30f ? 1.0f / dt : 0.0f; // 1 / dt must not overflow
+    stairDt = (float) kStairSteps * dt;
+    invStairDt = invDt * (1.0f / (float) kStairSteps);
+    stairOn = stairDt <= kStairLimit;
+
+    const float s = control::clamp (newShape, 0.0f, 1.0f);
+
+    // The width moves in 1/256 steps, as the counter that makes it can only compare whole steps.
+    pulseWidth = std::round ((0.9f * s + 0.05f) * (float) kStairSteps) / (float) kStairSteps;
+
+    if (tables != nullptr && static_cast<int32_t> (newWave) >= Wavetables::kFirstWave)
+    {
+        // The richest level whose top harmonic stays at or below Nyquist.
+        int level = 0;
+        while (level < Wavetables::kNumLevels - 1 && (float) (Wavetables::kMaxHarmonic >> level) * dt > 0.5f)
+            ++level;
+
+        const float position = 7.0f * s;
+        const int a = (int) position;
+        const int b = a < 7 ? a + 1 : a;
+        const int waveNumber = static_cast<int32_t> (newWave);
+        frameA = tables->table (waveNumber, a, level);
+        frameB = tables->table (waveNumber, b, level);
+        frameMix = position - (float) a;
+    }
+}
+
+float Oscillator::staircase (float p) const noexcept
+{
+    if (! stairOn)
+        return 0.0f;
+
+    const float m = wrapPhase ((float) kStairSteps * p);
+    return 2.0f * m - 1.0f - polyBlep (m, stairDt, invStairDt);
+}
+
+float Oscillator::readTables (float p) const noexcept
+{
+    if (frameA == nullptr)
+        return 0.0f;
+
+    constexpr int mask = Wavetables::kTableSize - 1;
+    const float index = p * (float) Wavetables::kTableSize;
+    const int whole = (int) index;
+    const float fraction = index - (float) whole;
+    const int i0 = whole & mask;
+    const int i1 = (whole + 1) & mask;
+
+    const float a = frameA[i0] + fraction * (frameA[i1] - frameA[i0]);
+    const float b = frameB[i0] + fraction * (frameB[i1] - frameB[i0]);
+    return a + frameMix * (b - a);
+}
+
+float Oscillator::process (float phaseMod) noexcept
+{
+    wrapped = false;
+    const float p = phaseMod != 0.0f ? wrapPhase (phase + phaseMod) : phase;
+
+    float out = 0.0f;
+    switch (wave)
+    {
+        case Wave::saw:
+            out = 2.0f * p - 1.0f - polyBlep (p, dt, invDt) - staircase (p) * (1.0f / 256.0f);
+            break;
+
+        case Wave::square:
+            out = (p < pulseWidth ? 1.0f : -1.0f) + polyBlep (p, dt, invDt) - polyBlep (wrapPhase (p - pulseWidth + 1.0f), dt, invDt);
+            break;
+
+        case Wave::tri:
+        {
+            // A band-limited 50 % square into a leaky integrator; the staircase flattens each step.
+            const float square = (p < 0.5f ? 1.0f : -1.0f) + polyBlep (p, dt, invDt) - polyBlep (wrapPhase (p + 0.5f), dt, invDt);
+            // Phase modulation can skew the square's duty and so feed the integrator DC; a
+            // clean triangle never leaves +-2, so the bound only catches that runaway.
+            triangleState = control::clamp (kTriangleLeak * triangleState + 4.0f * dt * square, -2.0f, 2.0f);
+            out = triangleState + staircase (p) * (p < 0.5f ? -1.0f / 128.0f : 1.0f / 128.0f);
+            break;
+        }
+
+        case Wave::sine:
+            out = sinTwoPi (p);
+            break;
+
+        case Wave::vox:
+        case Wave::bell:
+        case Wave::organ:
+        case Wave::digi:
+            out = readTables (p);
+            break;
+    }
+
+    phase += dt;
+    if (phase >= 1.0f)
+    {
+        phase -= 1.0f;
+        wrapped = true;
+    }
+
+    return out;
+}
+
+} // namespace tavi

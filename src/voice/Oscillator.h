@@ -1,0 +1,91 @@
+#pragma once
+
+// One of a voice's four main oscillators: four band-limited analogue shapes (the
+// saw and triangle built from an 8-bit divide-down staircase) and four wavetables.
+//
+// Threads: prepare() runs on the message thread or in the processor's prepare step
+// (its first call in the process builds the shared wavetable bank). Everything
+// else runs on the audio thread and only touches this object's fields and the
+// read-only bank. setControl() is the control side, called once per host sample;
+// process() is the audio side, called once per oversampled sub-sample.
+
+#include <cstdint>
+
+namespace tavi
+{
+
+class Wavetables;
+
+// The order of the oscillator wave choices.
+enum class Wave : int32_t
+{
+    saw = 0,
+    square,
+    tri,
+    sine,
+    vox,
+    bell,
+    organ,
+    digi
+};
+
+// Clamps a raw wave number into 0..7.
+Wave toWave (int32_t wave) noexcept;
+
+class Oscillator
+{
+public:
+    // sampleRate: the oversampled rate. Takes the shared wavetable bank (building it
+    // on the process's first call, which allocates) and clears the state.
+    void prepare (float sampleRate);
+
+    // Phase, triangle integrator and wrap flag to zero.
+    void reset() noexcept;
+
+    // Wave, frequency in Hz and shape 0..1 for the following sub-samples. Derived
+    // values (increment, pulse width, table level and frames) are recomputed only
+    // when one of the three changes. Frequencies are held within 0..Nyquist.
+    void setControl (Wave wave, float frequency, float shape) noexcept;
+
+    // One sample, about -1..1, then the phase advances. phaseMod is a phase offset
+    // in cycles for this sample only; it does not move the stored phase.
+    float process (float phaseMod) noexcept;
+
+    float process (float newFrequency, Wave newWave, float newShape, float phaseMod) noexcept
+    {
+        setControl (newWave, newFrequency, newShape);
+        return process (phaseMod);
+    }
+
+    // True when the phase wrapped during the last process() call: the hard-sync trigger.
+    bool hasWrapped() const noexcept { return wrapped; }
+
+    // Hard sync: restart the cycle without touching the triangle integrator.
+    void resetPhase() noexcept { phase = 0.0f; }
+
+    float getPhase() const noexcept { return phase; }
+
+private:
+    float staircase (float p) const noexcept;
+    float readTables (float p) const noexcept;
+
+    const Wavetables* tables = nullptr;
+    float sampleRate = 48000.0f;
+
+    float phase = 0.0f;
+    float triangleState = 0.0f;
+    bool wrapped = false;
+
+    // Control inputs as last set, and what follows from them.
+    Wave wave = Wave::saw;
+    float frequency = -1.0f, shape = -1.0f;
+    float dt = 0.0f, invDt = 0.0f;           // phase increment per sample
+    float stairDt = 0.0f, invStairDt = 0.0f; // increment of the staircase counter's own ramp, 256 dt
+    bool stairOn = false;     // the steps are dropped once they come faster than 0.45 of the rate
+    float pulseWidth = 0.5f;
+    const float* frameA = nullptr;
+    const float* frameB = nullptr;
+    float frameMix = 0.0f;
+};
+
+} // namespace tavi
