@@ -8,6 +8,7 @@
 // only through the parameter tree's raw values (read once per block into
 // paramSnapshot), the atomic members below, and the spin lock kitLock, which the
 // audio thread only ever tries (a busy lock skips that block's kit refresh).
+// The synth, the held keys and lastNote belong to the audio thread.
 // The editor polls the atomics; the processor never calls the editor.
 
 #include <array>
@@ -15,9 +16,11 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "core/BlockEvents.h"
 #include "params/ParamTable.h"
 #include "params/VoiceParams.h"
 #include "sequencer/HostClock.h"
+#include "voice/Synth.h"
 
 namespace tavi
 {
@@ -51,7 +54,7 @@ public:
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
     // The shared voice record that live notes read, rebuilt every block.
-    const tavi::VoiceParams& getSharedVoiceParams() const noexcept { return sharedVoiceParams; }
+    const tavi::VoiceParams& getSharedVoiceParams() const noexcept { return synth.sharedParams(); }
     const tavi::HostClock& getLastHostClock() const noexcept { return lastClock; }
     double getCurrentSampleRate() const noexcept { return currentSampleRate; }
 
@@ -78,15 +81,31 @@ public:
     std::atomic<bool> lockMode { false };
     float lockBackup[tavi::kNumParams] {};
 
+    // Last note played in from MIDI; new trigs take it.
+    int lastNote = 60;
+
+    // MIDI keys held, in the order pressed.
+    static constexpr int kMaxHeldKeys = 16;
+    int heldKeys[kMaxHeldKeys] {};
+    int heldKeyCount = 0;
+
+    // The sixteen voices and the shared voice record that live notes read.
+    tavi::Synth synth;
+
 private:
     void readHostClock (int numSamples);
     void snapshotParameters() noexcept;
     void refreshArmedKitRow() noexcept;
     void writeOutput (juce::AudioBuffer<float>& buffer, int numSamples) noexcept;
+    int oversamplingFactor() const noexcept;
+    void alignSyncedLfos() noexcept;
+    void gatherMidi (const juce::MidiBuffer& midi, int numSamples, tavi::BlockEventList& events) noexcept;
+    void renderVoices (tavi::BlockEventList& events, float* left, float* right, int numSamples) noexcept;
+    void pressKey (int note) noexcept;
+    void releaseKey (int note) noexcept;
 
     std::array<std::atomic<float>*, tavi::kNumParams> paramValuePtrs {};
     float paramSnapshot[tavi::kNumParams] {};
-    tavi::VoiceParams sharedVoiceParams;
     tavi::HostClock lastClock;
     bool renderingOffline = false;
 

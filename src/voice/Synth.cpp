@@ -1,0 +1,116 @@
+#include "Synth.h"
+
+namespace tavi
+{
+
+Synth::Synth() noexcept
+{
+    for (auto& v : voices)
+        v.setSharedParams (&shared);
+}
+
+void Synth::prepare (float sampleRate, int factor) noexcept
+{
+    hostRate = sampleRate > 0.0f ? sampleRate : 48000.0f;
+    oversampling = factor >= 3 ? 4 : (factor == 2 ? 2 : 1);
+    for (int i = 0; i < kNumVoices; ++i)
+        voices[i].prepare (hostRate, oversampling, i);
+}
+
+Voice& Synth::chooseVoice (int note, int source) noexcept
+{
+    // The note retriggers on the voice already playing it.
+    for (auto& v : voices)
+        if (v.isActive() && v.note == note && v.source == source)
+            return v;
+
+    for (auto& v : voices)
+        if (! v.isActive())
+            return v;
+
+    // Steal the oldest, a released voice before a held one; on equal ages the higher index.
+    Voice* oldestReleased = nullptr;
+    Voice* oldest = &voices[0];
+    for (auto& v : voices)
+    {
+        if (v.ampStage() == Envelope::release && (oldestReleased == nullptr || v.age >= oldestReleased->age))
+            oldestReleased = &v;
+        if (v.age >= oldest->age)
+            oldest = &v;
+    }
+    return oldestReleased != nullptr ? *oldestReleased : *oldest;
+}
+
+Voice* Synth::noteOn (int note, float velocity, int source, const VoiceParams* params) noexcept
+{
+    auto& v = chooseVoice (note, source);
+    v.start (note, velocity, source, params);
+    // Sample zones are looked up here once a sample engine is attached.
+    return &v;
+}
+
+void Synth::render (float* left, float* right, int numSamples) noexcept
+{
+    if (numSamples <= 0)
+        return;
+
+    const bool lfo1Synced = shared.lfo1Sync;
+    for (auto& v : voices)
+    {
+        if (! v.isActive())
+            continue;
+        v.takeLfoPhases (lfo1Synced, globalPhase[0], globalPhase[1]);
+        v.render (left, right, numSamples, perf);
+    }
+
+    globalPhase[0] = Lfo::advancePhase (globalPhase[0], numSamples, shared.lfo1Rate, hostRate);
+    globalPhase[1] = Lfo::advancePhase (globalPhase[1], numSamples, shared.lfo2Rate, hostRate);
+}
+
+void Synth::noteOff (int note, int source) noexcept
+{
+    for (auto& v : voices)
+        if (v.isHeld() && v.note == note && v.source == source)
+            v.release();
+}
+
+void Synth::allSoundOff() noexcept
+{
+    for (auto& v : voices)
+        v.release();
+}
+
+Voice* Synth::findSlideVoice() noexcept
+{
+    const auto newest = [this] (bool heldOnly)
+    {
+        Voice* best = nullptr;
+        for (auto& v : voices)
+            if (v.source == Voice::sequencer && (heldOnly ? v.isHeld() : v.isActive())
+                && (best == nullptr || v.age <= best->age))
+                best = &v;
+        return best;
+    };
+
+    auto* v = newest (true);
+    return v != nullptr ? v : newest (false);
+}
+
+const Voice* Synth::newestVoice() const noexcept
+{
+    const Voice* best = nullptr;
+    for (const auto& v : voices)
+        if (v.isActive() && (best == nullptr || v.age <= best->age))
+            best = &v;
+    return best;
+}
+
+int Synth::countActiveVoices() const noexcept
+{
+    int count = 0;
+    for (const auto& v : voices)
+        count += v.isActive() ? 1 : 0;
+    return count;
+}
+
+} // namespace tavi

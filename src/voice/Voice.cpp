@@ -1,0 +1,201 @@
+#include "Voice.h"
+
+#include "ControlMath.h"
+#include "VoiceMath.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace tavi
+{
+
+namespace
+{
+
+// Stacked "Key" slots on "Pitch all" can ask for hundreds of octaves; beyond this
+// range the oscillators only produce DC or alias anyway.
+constexpr float kLowestSemitones = -120.0f;
+constexpr float kHighestSemitones = 96.0f;
+
+constexpr float kGlideEnd = 0.0005f;
+
+} // namespace
+
+void Voice::prepare (float hostSampleRate, int oversamplingFactor, int index) noexcept
+{
+    hostRate = hostSampleRate > 0.0f ? hostSampleRate : 48000.0f;
+    factor = oversamplingFactor >= 3 ? 4 : (oversamplingFactor == 2 ? 2 : 1);
+    spreadSide = (index & 1) != 0 ? 1.0f : -1.0f;
+
+    const float audioRate = hostRate * static_cast<float> (factor);
+    bank.prepare (audioRate);
+    filters.prepare (audioRate);
+    filters.reset();
+    for (auto& d : decimators)
+        d.prepare (factor);
+    for (auto& e : envelopes)
+        e.prepare (hostRate);
+    lfo1.prepare (hostRate);
+    lfo2.prepare (hostRate);
+    matrix.reset();
+
+    // Fixed seeds: voice i sounds the same in every session and every instance.
+    uint32_t x = 0x7F4A7C15u + 0x9E3779B9u * static_cast<uint32_t> (index + 1);
+    const auto draw = [&x] { return control::bipolar (control::xorshift (x)); };
+
+    float detune[4], shape[4];
+    for (auto& d : detune)
+        d = draw() * 5.0f;
+    for (auto& s : shape)
+        s = draw() * 0.03f;
+    std::copy (detune, detune + 4, tolerances);
+    std::copy (shape, shape + 4, tolerances + 4);
+    tolerances[8] = draw() * 0.06f;
+    tolerances[9] = draw() * 0.06f;
+    tolerances[10] = draw() * 0.1f;
+    bank.setTolerances (detune, shape);
+
+    randomState = x;
+    const float d = control::bipolar (control::xorshift (randomState));
+    driftCountdown = static_cast<int32_t> ((0.5f * d + 1.0f) * 0.5f * hostRate);
+    drift = driftTarget = 0.0f;
+    driftCoeff = 1.0f - std::exp (-1.0f / (0.4f * hostRate));
+
+    age = 0;
+    glideOffset = glideFactor = 0.0f;
+    noteRandom = 0.0f;
+    lastSemitones = lastGain = 0.0f;
+}
+
+void Voice::refreshEnvelopes (const VoiceParams& p) noexcept
+{
+    const float timeScale = 1.0f + tolerances[10] * p.analogue;
+    envelopes[filterEnvelope].setParameters (p.filterEnv, timeScale);
+    envelopes[ampEnvelope].setParameters (p.ampEnv, timeScale);
+    envelopes[envelope3].setParameters (p.env3, timeScale);
+}
+
+void Voice::start (int newNote, float newVelocity, int newSource, const VoiceParams* own) noexcept
+{
+    hasOwnParams = own != nullptr;
+    if (own != nullptr)
+        ownParams = *own;
+    note = newNote;
+    velocity = newVelocity;
+    source = newSource;
+    track = -1;
+
+    const auto& p = params();
+    bank.startNote (p.oscReset);
+    filters.reset();
+
+    // Attack from the current level: a retriggered voice does not click.
+    refreshEnvelopes (p);
+    for (auto& e : envelopes)
+        e.noteOn();
+
+    lfo1.startFadeIn (p.lfo1Delay);
+    noteRandom = control::bipolar (control::xorshift (randomState));
+    age = 0;
+    glideOffset = 0.0f;
+    glideFactor = 0.0f;
+}
+
+void Voice::release() noexcept
+{
+    for (auto& e : envelopes)
+        e.noteOff();
+}
+
+void Voice::slide (int newNote, float newVelocity, const VoiceParams& own, float glideSeconds) noexcept
+{
+    hasOwnParams = true;
+    ownParams = own;
+    for (auto& e : envelopes)
+        e.slide();
+
+    glideOffset += static_cast<float> (note - newNote);
+    note = newNote;
+    velocity = newVelocity;
+    age = 0;
+    glideFactor = glideSeconds > 0.0005f ? std::exp (-1.0f / (0.25f * glideSeconds * hostRate)) : 0.0f;
+}
+
+void Voice::takeLfoPhases (bool lfo1Synced, float lfo1Phase, float lfo2Phase) noexcept
+{
+    if (lfo1Synced)
+        lfo1.takePhase (lfo1Phase);
+    lfo2.takePhase (lfo2Phase);
+}
+
+void Voice::render (float* left, float* right, int numSamples, const Performance& perf) noexcept
+{
+    float subLeft[4] {}, subRight[4] {};
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        if (! isActive())
+            return;
+
+        ++age;
+        const auto& p = params();
+        refreshEnvelopes (p);
+
+        const float envFilter = envelopes[filterEnvelope].process();
+        const float envAmp = envelopes[ampEnvelope].process();
+        const float env3 = envelopes[envelope3].process();
+        if (! envelopes[ampEnvelope].isActive())
+        {
+            lastGain = 0.0f;
+            return;
+        }
+
+        drift += (driftTarget - drift) * driftCoeff;
+        if (--driftCountdown <= 0)
+        {
+            driftCountdown = static_cast<int32_t> (0.5f * hostRate);
+            driftTarget = control::bipolar (control::xorshift (randomState)) * 3.0f;
+        }
+
+        // The LFOs still see the matrix's rate and depth amounts of the previous sample.
+        const float s1 = lfo1.process (p.lfo1Rate, matrix.amount (modDst::lfo1Rate), lfoWaveFromIndex (p.lfo1Wave));
+        const float s2 = lfo2.process (p.lfo2Rate, matrix.amount (modDst::lfo2Rate), LfoWave::sine);
+        const float out1 = lfo1Output (s1, p.lfo1Depth, matrix.amount (modDst::lfo1Depth));
+        const float out2 = lfo2Output (s2, p.lfo2Depth, matrix.amount (modDst::lfo2Depth), perf.modWheel,
+                                       perf.aftertouch, p.atToVibrato);
+        const auto targets = lfoTargets (p.lfo1Dest, out1, p.lfo2Dest, out2);
+
+        const ModSourceValues sources { 0.0f, s1, s2, envFilter, envAmp, velocity, perf.aftertouch,
+                                        perf.modWheel, control::keyOctaves (note), noteRandom, env3 };
+        matrix.process (p.mod, sources);
+
+        const float semitones = static_cast<float> (note - 69) + drift * p.analogue * 0.01f + perf.bend * p.bendRange
+                                + 24.0f * matrix.amount (modDst::pitchAll) + targets.pitchSemitones + glideOffset;
+        lastSemitones = control::clamp (semitones, kLowestSemitones, kHighestSemitones);
+        const float baseHz = 440.0f * fastExp2 (lastSemitones * (1.0f / 12.0f));
+
+        glideOffset *= glideFactor;
+        if (std::abs (glideOffset) < kGlideEnd)
+            glideOffset = 0.0f;
+
+        const float velocityGain = p.velToAmp * velocity + 1.0f - p.velToAmp;
+        lastGain = control::floorZero (1.0f + matrix.amount (modDst::amp)) * envAmp * velocityGain * targets.ampFactor;
+
+        const float voicePan = control::clamp (p.pan + p.spread * spreadSide + matrix.amount (modDst::pan), -1.0f, 1.0f);
+        bank.setControl (p, note, baseHz, voicePan, SourceModulation::fromMatrix (matrix, targets.shapeOffset));
+        filters.update (p, matrix,
+                        { note, velocity, perf.aftertouch, envFilter, targets.cutoffOctaves, tolerances[8], tolerances[9] });
+
+        for (int k = 0; k < factor; ++k)
+        {
+            float l = 0.0f, r = 0.0f;
+            bank.process (l, r);
+            filters.process (l * 0.5f, r * 0.5f, subLeft[k], subRight[k]);
+        }
+
+        left[i] += decimators[0].process (subLeft) * lastGain;
+        right[i] += decimators[1].process (subRight) * lastGain;
+    }
+}
+
+} // namespace tavi
