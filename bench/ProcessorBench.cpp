@@ -3,6 +3,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <string>
+
 #include <juce_events/juce_events.h>
 
 #include "core/PluginProcessor.h"
@@ -47,9 +49,14 @@ BENCHMARK (idleBlock)->Name ("block/idle/48k/256");
 
 } // namespace
 
+int runCountBlocks (const std::string& spec, long blocks);
+
 int main (int argc, char** argv)
 {
     juce::ScopedJuceInitialiser_GUI juce;
+    if (argc == 4 && std::string (argv[1]) == "--count-blocks")
+        return runCountBlocks (argv[2], std::stol (argv[3]));
+
     benchmark::Initialize (&argc, argv);
     if (benchmark::ReportUnrecognizedArguments (argc, argv))
         return 1;
