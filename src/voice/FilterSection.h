@@ -57,14 +57,43 @@ public:
     // Per sub-sample. inLeft / inRight are the sources' sum already halved.
     void process (float inLeft, float inRight, float& outLeft, float& outRight) noexcept;
 
+    // The n sub-samples (at most 4) of one host sample at once. In parallel routing the
+    // four ladders run side by side in one vector; in serial routing A runs over all
+    // sub-samples, then B.
+    void processBlock (const float* inLeft, const float* inRight, float* outLeft, float* outRight, int n) noexcept;
+
     const FilterSettings& getSettingsA() const noexcept { return settingsA; }
     const FilterSettings& getSettingsB() const noexcept { return settingsB; }
     float getBlend() const noexcept { return blend; }
     const Filter& getFilter (int index) const noexcept { return filters[index & 3]; }
 
 private:
+    // Keeps the exp2 and the square root of the last host sample when their inputs repeat.
+    struct Cache
+    {
+        float octaves = 0.0f, scale = 1.0f;
+        float drive = 1.0f, level = 1.0f, levelFactor = 1.0f;
+    };
+    static FilterSettings settingsFor (Cache& cache, const FilterParams& f, float sharedOctaves, float envScale,
+                                       float key, float tolerance, float cutoffMod, float resMod, float driveMod) noexcept;
+
+    // Everything update() reads, as of its last full run; a host sample that repeats it
+    // bit for bit keeps the settings, and the filters' coefficients need no new look.
+    struct Inputs
+    {
+        FilterControl control;
+        FilterParams a, b;
+        float velToFilter, atToFilter, analogue, blend;
+        float mod[7];
+        bool serial;
+    };
+
     Filter filters[4];
     FilterSettings settingsA, settingsB;
+    Cache cacheA, cacheB;
+    Inputs lastInputs {};
+    bool lastInputsValid = false;
+    bool cutoffsChanged = true;
     float blend = 0.0f;
     bool serial = false;
 };

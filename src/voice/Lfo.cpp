@@ -25,6 +25,7 @@ LfoWave lfoWaveFromIndex (int32_t index) noexcept
 void Lfo::prepare (float hostSampleRate) noexcept
 {
     sampleRate = hostSampleRate;
+    lastRate = -1.0f; // the increment depends on the rate
     reset();
 }
 
@@ -60,7 +61,12 @@ void Lfo::takePhase (float globalPhase) noexcept
 
 float Lfo::process (float rateHz, float rateMod, LfoWave wave) noexcept
 {
-    const float increment = control::clamp (rateHz * std::exp2 (2.0f * rateMod) / sampleRate, 0.0f, kMaxIncrement);
+    if (rateHz != lastRate || rateMod != lastRateMod)
+    {
+        lastRate = rateHz;
+        lastRateMod = rateMod;
+        increment = control::clamp (rateHz * std::exp2 (2.0f * rateMod) / sampleRate, 0.0f, kMaxIncrement);
+    }
     const auto p = static_cast<float> (phase);
 
     float raw = 0.0f;

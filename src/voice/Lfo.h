@@ -61,6 +61,9 @@ private:
     double fadeLevel = 1.0, fadeStep = 1.0;
     float heldValue = 0.0f;
     uint32_t heldState = kHeldSeed;
+
+    // The increment of the last rate and rate amount: both usually hold for many samples.
+    float lastRate = -1.0f, lastRateMod = 0.0f, increment = 0.0f;
 };
 
 // Own-destination output of LFO 1: source value x clamp(depth + matrix depth, 0, 1).

@@ -100,52 +100,56 @@ float Oscillator::readTables (float p) const noexcept
     return a + frameMix * (b - a);
 }
 
-float Oscillator::process (float phaseMod) noexcept
+float Oscillator::valueAt (float p) const noexcept
 {
-    wrapped = false;
-    const float p = phaseMod != 0.0f ? wrapPhase (phase + phaseMod) : phase;
-
-    float out = 0.0f;
     switch (wave)
     {
         case Wave::saw:
-            out = 2.0f * p - 1.0f - polyBlep (p, dt, invDt) - staircase (p) * (1.0f / 256.0f);
-            break;
+            return 2.0f * p - 1.0f - polyBlep (p, dt, invDt) - staircase (p) * (1.0f / 256.0f);
 
         case Wave::square:
-            out = (p < pulseWidth ? 1.0f : -1.0f) + polyBlep (p, dt, invDt) - polyBlep (wrapPhase (p - pulseWidth + 1.0f), dt, invDt);
-            break;
-
-        case Wave::tri:
-        {
-            // A band-limited 50 % square into a leaky integrator; the staircase flattens each step.
-            const float square = (p < 0.5f ? 1.0f : -1.0f) + polyBlep (p, dt, invDt) - polyBlep (wrapPhase (p + 0.5f), dt, invDt);
-            // Phase modulation can skew the square's duty and so feed the integrator DC; a
-            // clean triangle never leaves +-2, so the bound only catches that runaway.
-            triangleState = control::clamp (kTriangleLeak * triangleState + 4.0f * dt * square, -2.0f, 2.0f);
-            out = triangleState + staircase (p) * (p < 0.5f ? -1.0f / 128.0f : 1.0f / 128.0f);
-            break;
-        }
+            return (p < pulseWidth ? 1.0f : -1.0f) + polyBlep (p, dt, invDt) - polyBlep (wrapPhase (p - pulseWidth + 1.0f), dt, invDt);
 
         case Wave::sine:
-            out = sinTwoPi (p);
-            break;
+            return sinTwoPi (p);
+
+        case Wave::tri:
+            return triangleState; // not reached: the triangle is never skipped
 
         case Wave::vox:
         case Wave::bell:
         case Wave::organ:
         case Wave::digi:
-            out = readTables (p);
-            break;
+            return readTables (p);
     }
+    return 0.0f;
+}
 
-    phase += dt;
-    if (phase >= 1.0f)
+float Oscillator::skippedOutput() const noexcept
+{
+    return valueAt (skippedPhaseMod != 0.0f ? wrapPhase (skippedPhase + skippedPhaseMod) : skippedPhase);
+}
+
+float Oscillator::process (float phaseMod) noexcept
+{
+    const float p = phaseMod != 0.0f ? wrapPhase (phase + phaseMod) : phase;
+
+    float out;
+    if (wave == Wave::tri)
     {
-        phase -= 1.0f;
-        wrapped = true;
+        // A band-limited 50 % square into a leaky integrator; the staircase flattens each step.
+        const float square = (p < 0.5f ? 1.0f : -1.0f) + polyBlep (p, dt, invDt) - polyBlep (wrapPhase (p + 0.5f), dt, invDt);
+        // Phase modulation can skew the square's duty and so feed the integrator DC; a
+        // clean triangle never leaves +-2, so the bound only catches that runaway.
+        triangleState = control::clamp (kTriangleLeak * triangleState + 4.0f * dt * square, -2.0f, 2.0f);
+        out = triangleState + staircase (p) * (p < 0.5f ? -1.0f / 128.0f : 1.0f / 128.0f);
+    }
+    else
+    {
+        out = valueAt (p);
     }
 
+    advance();
     return out;
 }
 

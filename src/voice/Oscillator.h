@@ -57,6 +57,20 @@ public:
         return process (phaseMod);
     }
 
+    // For an oscillator nobody hears: moves the phase (and the wrap flag) exactly as
+    // process() would, without computing the wave. Not for the triangle, whose
+    // integrator has to run.
+    void skip (float phaseMod) noexcept
+    {
+        skippedPhase = phase;
+        skippedPhaseMod = phaseMod;
+        advance();
+    }
+
+    // What process() would have returned instead of the last skip(), at the controls
+    // of that sample (call it before setControl changes them).
+    float skippedOutput() const noexcept;
+
     // True when the phase wrapped during the last process() call: the hard-sync trigger.
     bool hasWrapped() const noexcept { return wrapped; }
 
@@ -66,6 +80,19 @@ public:
     float getPhase() const noexcept { return phase; }
 
 private:
+    void advance() noexcept
+    {
+        wrapped = false;
+        phase += dt;
+        if (phase >= 1.0f)
+        {
+            phase -= 1.0f;
+            wrapped = true;
+        }
+    }
+
+    // The wave at read phase p, for every wave but the triangle.
+    float valueAt (float p) const noexcept;
     float staircase (float p) const noexcept;
     float readTables (float p) const noexcept;
 
@@ -75,6 +102,7 @@ private:
     float phase = 0.0f;
     float triangleState = 0.0f;
     bool wrapped = false;
+    float skippedPhase = 0.0f, skippedPhaseMod = 0.0f;
 
     // Control inputs as last set, and what follows from them.
     Wave wave = Wave::saw;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace tavi
 {
@@ -55,9 +56,19 @@ float keyZoneGain (int note, int keyLow, int keyHigh, int fadeIn, int fadeOut) n
     return std::sqrt (control::clamp (in * out, 0.0f, 1.0f));
 }
 
+void OscillatorBank::PanCache::set (float newPan) noexcept
+{
+    if (newPan == pan)
+        return;
+    pan = newPan;
+    left = panGainLeft (newPan);
+    right = panGainRight (newPan);
+}
+
 void OscillatorBank::prepare (float oversampledRate)
 {
     sampleRate = oversampledRate > 0.0f ? oversampledRate : 48000.0f;
+    lastInputsValid = false;
     for (auto& o : oscs)
         o.prepare (sampleRate);
     reset();
@@ -68,6 +79,8 @@ void OscillatorBank::reset() noexcept
     for (auto& o : oscs)
         o.reset();
     std::fill (outputs, outputs + numSources, 0.0f);
+    std::fill (outputPending, outputPending + 4, false);
+    std::fill (running, running + 4, true);
     subPhase = 0.0f;
 }
 
@@ -75,6 +88,7 @@ void OscillatorBank::setTolerances (const float detuneCents[4], const float shap
 {
     std::copy (detuneCents, detuneCents + 4, detuneTolerance);
     std::copy (shapeOffsets, shapeOffsets + 4, shapeTolerance);
+    lastInputsValid = false;
 }
 
 void OscillatorBank::startNote (bool resetPhases) noexcept
@@ -87,53 +101,102 @@ void OscillatorBank::startNote (bool resetPhases) noexcept
     }
 
     std::fill (outputs, outputs + 4, 0.0f);
+    std::fill (outputPending, outputPending + 4, false);
 }
 
 void OscillatorBank::setControl (const VoiceParams& p, int note, float baseFrequency, float voicePan,
                                  const SourceModulation& mod) noexcept
 {
+    // Bitwise, so -0 and NaN compare as what they are; the usual change (modulation)
+    // is tested first.
+    const auto same = [] (auto a, auto b) { return std::memcmp (&a, &b, sizeof (a)) == 0; };
+    auto& last = lastInputs;
+    if (lastInputsValid && std::memcmp (&mod, &last.mod, sizeof (mod)) == 0 && same (baseFrequency, last.baseFrequency)
+        && same (voicePan, last.voicePan) && note == last.note && std::memcmp (p.osc, last.osc, sizeof (p.osc)) == 0
+        && same (p.subLevel, last.subLevel) && same (p.subPan, last.subPan) && same (p.h1Level, last.h1Level)
+        && same (p.noiseLevel, last.noiseLevel) && same (p.noisePan, last.noisePan) && same (p.analogue, last.analogue)
+        && p.subOctaves == last.subOctaves && p.subOn == last.subOn && p.h1On == last.h1On && p.noiseOn == last.noiseOn
+        && p.subSquare == last.subSquare)
+        return;
+
+    last.mod = mod;
+    std::memcpy (last.osc, p.osc, sizeof (p.osc));
+    last.baseFrequency = baseFrequency;
+    last.voicePan = voicePan;
+    last.subLevel = p.subLevel;
+    last.subPan = p.subPan;
+    last.h1Level = p.h1Level;
+    last.noiseLevel = p.noiseLevel;
+    last.noisePan = p.noisePan;
+    last.analogue = p.analogue;
+    last.note = note;
+    last.subOctaves = p.subOctaves;
+    last.subOn = p.subOn;
+    last.h1On = p.h1On;
+    last.noiseOn = p.noiseOn;
+    last.subSquare = p.subSquare;
+    lastInputsValid = true;
+
     const float analogue = p.analogue;
     const float vPan = control::clamp (voicePan, -1.0f, 1.0f);
 
-    // Gather the oscillator fields into lanes, then compute all four together.
-    float octaves[4], detune[4], ratio[4], shapeIn[4], fmIn[4], levelIn[4], panIn[4], gate[4];
+    float frequencies[4], shapes[4];
     for (int i = 0; i < 4; ++i)
     {
         const auto& o = p.osc[i];
-        octaves[i] = (float) o.octave;
-        detune[i] = o.detune;
-        ratio[i] = o.ratio;
-        shapeIn[i] = o.shape;
-        fmIn[i] = o.fmAmount;
-        levelIn[i] = o.level;
-        panIn[i] = o.pan;
-        gate[i] = o.on ? keyZoneGain (note, o.keyLow, o.keyHigh, o.fadeIn, o.fadeOut) : 0.0f;
-    }
 
-    float frequency[4], shape[4];
-    for (int i = 0; i < 4; ++i)
-    {
-        const float exponent = octaves[i] + (detune[i] + detuneTolerance[i] * analogue) * (1.0f / 1200.0f) + 2.0f * mod.pitch[i];
-        frequency[i] = baseFrequency * ratio[i] * fastExp2 (exponent);
-        shape[i] = control::clamp (shapeIn[i] + 0.5f * mod.shapeAll + shapeTolerance[i] * analogue + mod.lfoShape, 0.0f, 1.0f);
+        const int32_t key[6] { o.on ? 1 : 0, note, o.keyLow, o.keyHigh, o.fadeIn, o.fadeOut };
+        if (zoneGain[i] < 0.0f || ! std::equal (key, key + 6, zoneKey[i]))
+        {
+            std::copy (key, key + 6, zoneKey[i]);
+            zoneGain[i] = o.on ? keyZoneGain (note, o.keyLow, o.keyHigh, o.fadeIn, o.fadeOut) : 0.0f;
+        }
 
-        const float amount = control::clamp (fmIn[i] + mod.fm[i], 0.0f, 1.0f);
+        const float exponent = (float) o.octave + (o.detune + detuneTolerance[i] * analogue) * (1.0f / 1200.0f) + 2.0f * mod.pitch[i];
+        if (exponent != lastExponent[i])
+        {
+            lastExponent[i] = exponent;
+            pitchFactor[i] = fastExp2 (exponent);
+        }
+        const float frequency = baseFrequency * o.ratio * pitchFactor[i];
+        const float shape = control::clamp (o.shape + 0.5f * mod.shapeAll + shapeTolerance[i] * analogue + mod.lfoShape, 0.0f, 1.0f);
+        frequencies[i] = frequency;
+        shapes[i] = shape;
+
+        const float amount = control::clamp (o.fmAmount + mod.fm[i], 0.0f, 1.0f);
         fmDepth[i] = amount * amount; // at most one cycle of deviation
 
-        const float gain = gate[i] * std::max (0.0f, levelIn[i] + mod.level[i]);
-        const float pan = combinePan (control::clamp (panIn[i] + mod.pan[i], -1.0f, 1.0f), vPan);
-        oscGainLeft[i] = gain * panGainLeft (pan);
-        oscGainRight[i] = gain * panGainRight (pan);
+        const float gain = zoneGain[i] * std::max (0.0f, o.level + mod.level[i]);
+        oscPan[i].set (combinePan (control::clamp (o.pan + mod.pan[i], -1.0f, 1.0f), vPan));
+        oscGainLeft[i] = gain * oscPan[i].left;
+        oscGainRight[i] = gain * oscPan[i].right;
     }
 
     subNeeded = p.subOn || p.h1On;
     noiseNeeded = p.noiseOn;
+    bool heard[4] {};
     for (int i = 0; i < 4; ++i)
     {
-        oscs[i].setControl (toWave (p.osc[i].wave), frequency[i], shape[i]);
         fmSource[i] = sourceIndex (i, p.osc[i].fmSource);
         subNeeded = subNeeded || fmSource[i] == sourceSub;
         noiseNeeded = noiseNeeded || fmSource[i] == sourceNoise;
+        if (fmSource[i] < 4 && fmDepth[i] != 0.0f)
+            heard[fmSource[i]] = true;
+    }
+
+    // An oscillator nobody hears (silent in the mix, not a modulator) only needs its
+    // phase to move on; the triangle's integrator must keep running too. One that
+    // becomes heard first gets the output it would have had on the last sub-sample,
+    // computed with the controls of that sub-sample, before they change below.
+    for (int i = 0; i < 4; ++i)
+    {
+        const Wave wave = toWave (p.osc[i].wave);
+        const bool run = heard[i] || oscGainLeft[i] != 0.0f || oscGainRight[i] != 0.0f || wave == Wave::tri;
+        if (run && outputPending[i])
+            outputs[i] = oscs[i].skippedOutput();
+        outputPending[i] = false;
+        running[i] = run;
+        oscs[i].setControl (wave, frequencies[i], shapes[i]);
     }
 
     sync2 = p.osc[1].sync;
@@ -143,18 +206,18 @@ void OscillatorBank::setControl (const VoiceParams& p, int note, float baseFrequ
     subIncrement = control::clamp (baseFrequency / ((p.subOctaves >= 2 ? 4.0f : 2.0f) * sampleRate), 0.0f, 0.5f);
     invSubIncrement = subIncrement > 1.0e-30f ? 1.0f / subIncrement : 0.0f;
 
-    const float subPan = combinePan (control::clamp (p.subPan + mod.subPan, -1.0f, 1.0f), vPan);
+    subPanCache.set (combinePan (control::clamp (p.subPan + mod.subPan, -1.0f, 1.0f), vPan));
     const float subGain = p.subOn ? std::max (0.0f, p.subLevel + mod.subLevel) : 0.0f;
     const float h1Gain = p.h1On ? std::max (0.0f, p.h1Level + mod.h1Level) : 0.0f;
-    subGainLeft = subGain * panGainLeft (subPan);
-    subGainRight = subGain * panGainRight (subPan);
-    h1GainLeft = h1Gain * panGainLeft (subPan);
-    h1GainRight = h1Gain * panGainRight (subPan);
+    subGainLeft = subGain * subPanCache.left;
+    subGainRight = subGain * subPanCache.right;
+    h1GainLeft = h1Gain * subPanCache.left;
+    h1GainRight = h1Gain * subPanCache.right;
 
-    const float noisePan = combinePan (control::clamp (p.noisePan + mod.noisePan, -1.0f, 1.0f), vPan);
+    noisePanCache.set (combinePan (control::clamp (p.noisePan + mod.noisePan, -1.0f, 1.0f), vPan));
     const float noiseGain = p.noiseOn ? std::max (0.0f, p.noiseLevel + mod.noiseLevel) : 0.0f;
-    noiseGainLeft = noiseGain * panGainLeft (noisePan);
-    noiseGainRight = noiseGain * panGainRight (noisePan);
+    noiseGainLeft = noiseGain * noisePanCache.left;
+    noiseGainRight = noiseGain * noisePanCache.right;
 }
 
 void OscillatorBank::process (float& left, float& right) noexcept
@@ -168,7 +231,15 @@ void OscillatorBank::process (float& left, float& right) noexcept
         if ((i == 1 && sync2 && oscs[0].hasWrapped()) || (i == 3 && sync4 && oscs[2].hasWrapped()))
             oscs[i].resetPhase();
 
-        const float y = oscs[i].process (outputs[fmSource[i]] * fmDepth[i]);
+        const float phaseMod = outputs[fmSource[i]] * fmDepth[i];
+        if (! running[i])
+        {
+            oscs[i].skip (phaseMod);
+            outputPending[i] = true;
+            continue;
+        }
+
+        const float y = oscs[i].process (phaseMod);
         outputs[i] = y;
         l += y * oscGainLeft[i];
         r += y * oscGainRight[i];

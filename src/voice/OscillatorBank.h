@@ -10,13 +10,14 @@
 // process() once per oversampled sub-sample. Nothing here allocates or locks.
 
 #include "Oscillator.h"
+#include "params/VoiceParams.h"
 
 #include <cstdint>
+#include <limits>
 
 namespace tavi
 {
 
-struct VoiceParams;
 class ModMatrix;
 
 // The matrix amounts that reach the sources in one host sample (the raw
@@ -82,6 +83,13 @@ public:
     const Oscillator& oscillator (int index) const noexcept { return oscs[index]; }
 
 private:
+    // Equal-power gains of the last pan position seen, recomputed only when it moves.
+    struct PanCache
+    {
+        float pan = 2.0f, left = 0.0f, right = 0.0f; // 2: outside -1..1, so the first set computes
+        void set (float newPan) noexcept;
+    };
+
     Oscillator oscs[4];
     float outputs[numSources] {};
 
@@ -101,6 +109,32 @@ private:
     bool subSquare = true;
     float subIncrement = 0.0f, invSubIncrement = 0.0f;
     float subGainLeft = 0.0f, subGainRight = 0.0f;
+
+    static constexpr float kUnset = std::numeric_limits<float>::quiet_NaN(); // never equal, so computed first time
+
+    // Per host sample most inputs repeat; these keep what follows from them.
+    float lastExponent[4] { kUnset, kUnset, kUnset, kUnset }, pitchFactor[4] {};
+    int32_t zoneKey[4][6] {};
+    float zoneGain[4] { -1.0f, -1.0f, -1.0f, -1.0f };
+    PanCache oscPan[4], subPanCache, noisePanCache;
+
+    // Oscillators that are computed in full; the others only advance their phase, and
+    // a pending one has skipped the sub-sample its stored output should come from.
+    bool running[4] { true, true, true, true };
+    bool outputPending[4] {};
+
+    // Everything setControl reads, as of its last full run: a host sample that repeats
+    // them bit for bit (a held note without modulation) would repeat its results, so it skips.
+    struct ControlInputs
+    {
+        SourceModulation mod;
+        OscParams osc[4];
+        float baseFrequency, voicePan, subLevel, subPan, h1Level, noiseLevel, noisePan, analogue;
+        int32_t note, subOctaves;
+        bool subOn, h1On, noiseOn, subSquare;
+    };
+    ControlInputs lastInputs {};
+    bool lastInputsValid = false;
     float h1GainLeft = 0.0f, h1GainRight = 0.0f;
     float noiseGainLeft = 0.0f, noiseGainRight = 0.0f;
 };

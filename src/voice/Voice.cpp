@@ -186,12 +186,15 @@ void Voice::render (float* left, float* right, int numSamples, const Performance
         filters.update (p, matrix,
                         { note, velocity, perf.aftertouch, envFilter, targets.cutoffOctaves, tolerances[8], tolerances[9] });
 
+        float sourceLeft[4], sourceRight[4];
         for (int k = 0; k < factor; ++k)
         {
             float l = 0.0f, r = 0.0f;
             bank.process (l, r);
-            filters.process (l * 0.5f, r * 0.5f, subLeft[k], subRight[k]);
+            sourceLeft[k] = l * 0.5f;
+            sourceRight[k] = r * 0.5f;
         }
+        filters.processBlock (sourceLeft, sourceRight, subLeft, subRight, factor);
 
         left[i] += decimators[0].process (subLeft) * lastGain;
         right[i] += decimators[1].process (subRight) * lastGain;
