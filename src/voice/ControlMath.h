@@ -4,7 +4,10 @@
 // filter control). Pure functions on values: safe from any thread.
 
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <type_traits>
 
 namespace tavi::control
 {
@@ -47,6 +50,26 @@ inline constexpr float keyOctaves (int note) noexcept
 inline float flushTiny (float x) noexcept
 {
     return std::abs (x) < 1.0e-15f ? 0.0f : x;
+}
+
+// Bitwise equality (so -0 differs from 0 and NaN equals itself), as one OR of
+// XORs over 32-bit words: no library call and no early exit, so the per-sample
+// "did anything change" checks stay inline and vectorise.
+template <typename T>
+inline bool sameBits (const T& a, const T& b) noexcept
+{
+    static_assert (std::is_trivially_copyable_v<T> && sizeof (T) % 4 == 0);
+    const auto* pa = reinterpret_cast<const unsigned char*> (&a);
+    const auto* pb = reinterpret_cast<const unsigned char*> (&b);
+    uint32_t diff = 0;
+    for (std::size_t i = 0; i < sizeof (T); i += 4)
+    {
+        uint32_t x, y;
+        std::memcpy (&x, pa + i, 4);
+        std::memcpy (&y, pb + i, 4);
+        diff |= x ^ y;
+    }
+    return diff == 0;
 }
 
 } // namespace tavi::control

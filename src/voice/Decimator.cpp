@@ -22,18 +22,12 @@ float Decimator::process (const float* in) noexcept
 
     if (factor == 4)
     {
-        fourToTwo.push (in[0]);
-        fourToTwo.push (in[1]);
-        twoToOne.push (fourToTwo.output());
-        fourToTwo.push (in[2]);
-        fourToTwo.push (in[3]);
-        twoToOne.push (fourToTwo.output());
-        return twoToOne.output();
+        const float first = fourToTwo.process (in[0], in[1]);
+        const float second = fourToTwo.process (in[2], in[3]);
+        return twoToOne.process (first, second);
     }
 
-    twoToOne.push (in[0]);
-    twoToOne.push (in[1]);
-    return twoToOne.output();
+    return twoToOne.process (in[0], in[1]);
 }
 
 } // namespace tavi

@@ -20,15 +20,16 @@ public:
     void prepare (int factor) noexcept;
     void reset() noexcept;
 
-    // Takes `factor` samples, oldest first, and returns one host-rate sample.
-    float process (const float* in) noexcept;
+    // Takes `factor` samples, oldest first, and returns one host-rate sample. Kept out
+    // of line: inlined into the voice's loop it costs more spills than the call.
+    [[gnu::noinline]] float process (const float* in) noexcept;
 
     int getFactor() const noexcept { return factor; }
 
 private:
     int factor = 1;
-    HalfBand<23> fourToTwo;
-    HalfBand<47> twoToOne;
+    HalfBandDecimator<23> fourToTwo;
+    HalfBandDecimator<47> twoToOne;
 };
 
 } // namespace tavi

@@ -50,12 +50,21 @@ void FilterSection::reset() noexcept
         f.reset();
 }
 
-void FilterSection::update (const VoiceParams& p, const ModMatrix& m, const FilterControl& c) noexcept
+void FilterSection::update (const VoiceParams& p, const ModMatrix& m, const FilterControl& given) noexcept
 {
+    // Inputs that a zero amount multiplies away count as 0, so that a moving filter
+    // envelope without envelope amount (or aftertouch without its depth) does not
+    // force a recompute every host sample; the settings come out the same either way.
+    FilterControl c = given;
+    if (p.filterA.envAmount == 0.0f && p.filterB.envAmount == 0.0f)
+        c.envelope = c.velocity = 0.0f;
+    if (p.atToFilter == 0.0f)
+        c.aftertouch = 0.0f;
+
     const float mod[7] { m.amount (modDst::filterACutoff), m.amount (modDst::filterARes), m.amount (modDst::driveA),
                          m.amount (modDst::filterBCutoff), m.amount (modDst::filterBRes), m.amount (modDst::driveB),
                          m.amount (modDst::blend) };
-    const auto same = [] (const auto& a, const auto& b) { return std::memcmp (&a, &b, sizeof (a)) == 0; };
+    const auto same = [] (const auto& a, const auto& b) { return control::sameBits (a, b); };
     auto& last = lastInputs;
     if (lastInputsValid && same (c, last.control) && same (mod, last.mod) && same (p.filterA, last.a)
         && same (p.filterB, last.b) && same (p.velToFilter, last.velToFilter) && same (p.atToFilter, last.atToFilter)

@@ -32,6 +32,29 @@ inline double bessel0 (double x) noexcept
     return sum;
 }
 
+// The N Kaiser-windowed taps (beta 6 below 32 taps, else 8).
+template <int N>
+std::array<float, N> halfBandTaps() noexcept
+{
+    constexpr int centre = (N - 1) / 2;
+    const double beta = N < 32 ? 6.0 : 8.0;
+    const double norm = bessel0 (beta);
+
+    std::array<float, N> taps {};
+    for (int n = 0; n < N; ++n)
+    {
+        const int m = n - centre;
+        double ideal = 0.5;
+        if (m != 0)
+            ideal = (m % 2 == 0) ? 0.0 : std::sin (m * std::numbers::pi / 2.0) / (m * std::numbers::pi);
+
+        const double r = 2.0 * n / (N - 1.0) - 1.0;
+        const double window = bessel0 (beta * std::sqrt (1.0 - r * r)) / norm;
+        taps[(size_t) n] = (float) (ideal * window);
+    }
+    return taps;
+}
+
 template <int N>
 class HalfBand
 {
@@ -45,20 +68,7 @@ public:
 
     HalfBand() noexcept
     {
-        const double beta = N < 32 ? 6.0 : 8.0;
-        const double norm = bessel0 (beta);
-
-        for (int n = 0; n < N; ++n)
-        {
-            const int m = n - kCentre;
-            double ideal = 0.5;
-            if (m != 0)
-                ideal = (m % 2 == 0) ? 0.0 : std::sin (m * std::numbers::pi / 2.0) / (m * std::numbers::pi);
-
-            const double r = 2.0 * n / (N - 1.0) - 1.0;
-            const double window = bessel0 (beta * std::sqrt (1.0 - r * r)) / norm;
-            taps[(size_t) n] = (float) (ideal * window);
-        }
+        taps = halfBandTaps<N>();
 
         for (int j = 0; j < kNumPairs; ++j)
             pairs[(size_t) j] = taps[(size_t) (kCentre + 2 * j + 1)];
@@ -101,6 +111,67 @@ private:
     // tap window reads as one contiguous run without masking.
     std::array<float, 2 * kHistory> history {};
     int writeIndex = 0;
+};
+
+// The same filter as a 2:1 decimator that takes the sub-samples in pairs and
+// evaluates only the outputs it keeps. With the centre at an odd delay, every
+// non-zero pair tap reads a sample of the newer phase, so the two phases get
+// their own histories and the pair taps become one contiguous dot product
+// (four running sums, which the compiler keeps in one vector register).
+template <int N>
+class HalfBandDecimator
+{
+public:
+    static_assert (N % 4 == 3, "the outermost taps must sit at odd offsets from the centre");
+
+    static constexpr int kNumPairs = (N + 1) / 4;
+    static constexpr int kNumTaps = 2 * kNumPairs; // on the newer phase
+    static_assert (kNumTaps % 4 == 0);
+
+    HalfBandDecimator() noexcept
+    {
+        // The newer sample k pairs back is 2k sub-samples old: tap 2k, an odd offset from the centre.
+        const auto all = halfBandTaps<N>();
+        for (int k = 0; k < kNumTaps; ++k)
+            taps[(size_t) k] = all[(size_t) (2 * k)];
+        reset();
+    }
+
+    void reset() noexcept
+    {
+        newer.fill (0.0f);
+        older.fill (0.0f);
+        position = 0;
+    }
+
+    // Takes two sub-samples, oldest first; returns the output at the newer one.
+    float process (float first, float second) noexcept
+    {
+        position = (position - 1) & kMask;
+        newer[(size_t) position] = second;
+        newer[(size_t) (position + kLength)] = second;
+        older[(size_t) position] = first;
+        older[(size_t) (position + kLength)] = first;
+
+        const float* x = newer.data() + position; // x[k]: k pairs back
+        float sum[4] {};
+        for (int k = 0; k < kNumTaps; k += 4)
+            for (int lane = 0; lane < 4; ++lane)
+                sum[lane] += taps[(size_t) (k + lane)] * x[k + lane];
+
+        // The centre tap (0.5) reads the older sample kNumPairs - 1 pairs back.
+        return 0.5f * older[(size_t) (position + kNumPairs - 1)] + ((sum[0] + sum[1]) + (sum[2] + sum[3]));
+    }
+
+private:
+    static constexpr int kLength = 32;
+    static constexpr int kMask = kLength - 1;
+    static_assert (kNumTaps <= kLength);
+
+    std::array<float, kNumTaps> taps {};
+    // Each phase's history is written twice (at i and i + kLength) so a window never wraps.
+    std::array<float, 2 * kLength> newer {}, older {};
+    int position = 0;
 };
 
 } // namespace tavi

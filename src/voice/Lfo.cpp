@@ -1,6 +1,7 @@
 #include "Lfo.h"
 
 #include "ControlMath.h"
+#include "VoiceMath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,8 +11,6 @@ namespace tavi
 
 namespace
 {
-constexpr float kTwoPi = 6.283185307179586f;
-
 // Above half a cycle per sample an LFO is only aliasing; the cap keeps extreme
 // rate modulation (2^(2a) with a stacked matrix) from overflowing the phase.
 constexpr float kMaxIncrement = 0.5f;
@@ -72,7 +71,7 @@ float Lfo::process (float rateHz, float rateMod, LfoWave wave) noexcept
     float raw = 0.0f;
     switch (wave)
     {
-        case LfoWave::sine:       raw = std::sin (kTwoPi * p); break;
+        case LfoWave::sine:       raw = sinTwoPi (p); break; // within 2e-7 of std::sin
         case LfoWave::triangle:   raw = p < 0.5f ? 4.0f * p - 1.0f : 3.0f - 4.0f * p; break;
         case LfoWave::square:     raw = p < 0.5f ? 1.0f : -1.0f; break;
         case LfoWave::sampleHold: raw = heldValue; break;

@@ -1,6 +1,9 @@
 #include "ModMatrix.h"
 
+#include "ControlMath.h"
+
 #include <cmath>
+#include <cstring>
 
 namespace tavi
 {
@@ -8,19 +11,39 @@ namespace tavi
 void ModMatrix::reset() noexcept
 {
     amounts.fill (0.0f);
+    slotsValid = false;
 }
 
-void ModMatrix::process (const Slots& slots, const ModSourceValues& sources) noexcept
+void ModMatrix::takeSlots (const Slots& slots) noexcept
 {
-    amounts.fill (0.0f);
-
-    for (const auto& slot : slots)
+    std::memcpy (&lastSlots, &slots, sizeof (slots));
+    slotsValid = true;
+    numActive = 0;
+    for (int i = 0; i < static_cast<int> (std::extent_v<Slots>); ++i)
     {
+        const auto& slot = slots[i];
         if (slot.source <= modSrc::off || slot.source >= kNumModSources
             || slot.destination <= modDst::off || slot.destination >= kNumModDestinations
             || ! (std::abs (slot.amount) >= 1.0e-6f))
             continue;
+        activeSlots[static_cast<std::size_t> (numActive++)] = static_cast<int8_t> (i);
+    }
+    // Destinations a dropped slot fed must read 0 from now on.
+    amounts.fill (0.0f);
+}
 
+void ModMatrix::process (const Slots& slots, const ModSourceValues& sources) noexcept
+{
+    if (! slotsValid || ! control::sameBits (slots, lastSlots))
+        takeSlots (slots);
+
+    // Only the active slots' destinations can be non-zero: clear those, then sum.
+    for (int k = 0; k < numActive; ++k)
+        amounts[static_cast<std::size_t> (slots[activeSlots[static_cast<std::size_t> (k)]].destination)] = 0.0f;
+
+    for (int k = 0; k < numActive; ++k)
+    {
+        const auto& slot = slots[activeSlots[static_cast<std::size_t> (k)]];
         amounts[static_cast<std::size_t> (slot.destination)] += sources[static_cast<std::size_t> (slot.source)] * slot.amount;
     }
 }

@@ -15,6 +15,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
 namespace tavi
 {
@@ -56,7 +57,7 @@ class ModMatrix
 public:
     using Slots = decltype (VoiceParams::mod);
 
-    // All amounts to 0.
+    // All amounts to 0; the next process() rereads the slots.
     void reset() noexcept;
 
     // Clears the accumulators and adds source x amount for every slot with a
@@ -73,7 +74,18 @@ public:
     const float* effectAmounts() const noexcept { return amounts.data() + modDst::spaceDecay; }
 
 private:
+    // Rebuilds the list of contributing slots from a changed slot set.
+    void takeSlots (const Slots& slots) noexcept;
+
     std::array<float, kNumModDestinations> amounts {};
+
+    // The slots as of the last rebuild, and which of them contribute, in slot order so
+    // the sums round as a plain pass over all slots would. Most patches leave most slots
+    // Off, and the slots change only with the parameters.
+    Slots lastSlots {};
+    bool slotsValid = false;
+    int numActive = 0;
+    std::array<int8_t, std::extent_v<Slots>> activeSlots {};
 };
 
 } // namespace tavi

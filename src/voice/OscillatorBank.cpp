@@ -111,7 +111,7 @@ void OscillatorBank::setControl (const VoiceParams& p, int note, float baseFrequ
     // is tested first.
     const auto same = [] (auto a, auto b) { return std::memcmp (&a, &b, sizeof (a)) == 0; };
     auto& last = lastInputs;
-    if (lastInputsValid && std::memcmp (&mod, &last.mod, sizeof (mod)) == 0 && same (baseFrequency, last.baseFrequency)
+    if (lastInputsValid && control::sameBits (mod, last.mod) && same (baseFrequency, last.baseFrequency)
         && same (voicePan, last.voicePan) && note == last.note && std::memcmp (p.osc, last.osc, sizeof (p.osc)) == 0
         && same (p.subLevel, last.subLevel) && same (p.subPan, last.subPan) && same (p.h1Level, last.h1Level)
         && same (p.noiseLevel, last.noiseLevel) && same (p.noisePan, last.noisePan) && same (p.analogue, last.analogue)

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace tavi
 {
@@ -35,6 +36,7 @@ void Voice::prepare (float hostSampleRate, int oversamplingFactor, int index) no
         d.prepare (factor);
     for (auto& e : envelopes)
         e.prepare (hostRate);
+    envelopeInputsValid = false;
     lfo1.prepare (hostRate);
     lfo2.prepare (hostRate);
     matrix.reset();
@@ -69,6 +71,19 @@ void Voice::prepare (float hostSampleRate, int oversamplingFactor, int index) no
 
 void Voice::refreshEnvelopes (const VoiceParams& p) noexcept
 {
+    auto& last = lastEnvelopeInputs;
+    if (envelopeInputsValid && std::memcmp (&p.filterEnv, &last.env[filterEnvelope], sizeof (EnvParams)) == 0
+        && std::memcmp (&p.ampEnv, &last.env[ampEnvelope], sizeof (EnvParams)) == 0
+        && std::memcmp (&p.env3, &last.env[envelope3], sizeof (EnvParams)) == 0
+        && std::memcmp (&p.analogue, &last.analogue, sizeof (float)) == 0)
+        return;
+
+    last.env[filterEnvelope] = p.filterEnv;
+    last.env[ampEnvelope] = p.ampEnv;
+    last.env[envelope3] = p.env3;
+    last.analogue = p.analogue;
+    envelopeInputsValid = true;
+
     const float timeScale = 1.0f + tolerances[10] * p.analogue;
     envelopes[filterEnvelope].setParameters (p.filterEnv, timeScale);
     envelopes[ampEnvelope].setParameters (p.ampEnv, timeScale);

@@ -114,6 +114,16 @@ public:
 private:
     void refreshEnvelopes (const VoiceParams& p) noexcept;
 
+    // The envelope settings and analogue of the last refresh: a held note repeats
+    // them, and then the three envelopes need not look at their parameters.
+    struct EnvelopeInputs
+    {
+        EnvParams env[numEnvelopes];
+        float analogue;
+    };
+    EnvelopeInputs lastEnvelopeInputs {};
+    bool envelopeInputsValid = false;
+
     const VoiceParams* sharedParams = nullptr;
 
     float hostRate = 48000.0f;

@@ -266,3 +266,24 @@ TEST (ModulationChain, EveryRouteAtFullScaleKeepsTheFiltersFinite)
                 EXPECT_TRUE (finite) << "note " << note << ", destination " << dst << ", amount " << amount;
             }
 }
+
+TEST (ModMatrix, ASlotMovedToAnotherDestinationLeavesTheOldOneAtZero)
+{
+    VoiceParams p;
+    ModSourceValues sources {};
+    sources[modSrc::modWheel] = 1.0f;
+    p.mod[3] = { modSrc::modWheel, modDst::filterACutoff, 0.5f };
+
+    ModMatrix m;
+    m.process (p.mod, sources);
+    ASSERT_FLOAT_EQ (m.amount (modDst::filterACutoff), 0.5f);
+
+    p.mod[3].destination = modDst::pan;
+    m.process (p.mod, sources);
+    EXPECT_EQ (m.amount (modDst::filterACutoff), 0.0f);
+    EXPECT_FLOAT_EQ (m.amount (modDst::pan), 0.5f);
+
+    p.mod[3] = {};
+    m.process (p.mod, sources);
+    EXPECT_EQ (m.amount (modDst::pan), 0.0f) << "a slot switched off stops contributing";
+}

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <complex>
 #include <numbers>
+#include <random>
 #include <vector>
 
 using namespace tavi;
@@ -222,4 +223,24 @@ TEST (Oversampling, SawAtNote100AliasesLessAtEachHigherFactor)
     }
 
     EXPECT_LT (previous, -65.0);
+}
+
+TEST (HalfBand, PairwiseDecimatorMatchesTheFullFilterAtTheKeptSamples)
+{
+    const auto check = [] (auto full, auto pairwise)
+    {
+        std::minstd_rand random (7);
+        std::uniform_real_distribution<float> noise (-1.0f, 1.0f);
+        for (int i = 0; i < 2000; ++i)
+        {
+            const float first = noise (random);
+            const float second = noise (random);
+            full.push (first);
+            full.push (second);
+            ASSERT_NEAR (pairwise.process (first, second), full.output(), 1.0e-6f) << "pair " << i;
+        }
+    };
+
+    check (HalfBand<23> {}, HalfBandDecimator<23> {});
+    check (HalfBand<47> {}, HalfBandDecimator<47> {});
 }
