@@ -64,7 +64,7 @@ void TaviProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
         scratch.setSize (2, samplesPerBlock);
 }
 
-void TaviProcessor::readHostClock (int)
+void TaviProcessor::readHostClock()
 {
     HostClock clock;
     renderingOffline = isNonRealtime();
@@ -259,7 +259,7 @@ void TaviProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
     vec::clear (left, n);
     vec::clear (right, n);
 
-    readHostClock (n);
+    readHostClock();
     snapshotParameters();
     buildVoiceParams (paramSnapshot, lastClock.bpm, synth.sharedParams());
     refreshArmedKitRow();
@@ -273,13 +273,6 @@ void TaviProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
     BlockEventList events;
     gatherMidi (midi, n, events);
     renderVoices (events, left, right, n);
-
-    // Voices and effects run with 12 dB of headroom, undone before the volume.
-    vec::scale (left, 0.25f, n);
-    vec::scale (right, 0.25f, n);
-
-    vec::scale (left, 4.0f, n);
-    vec::scale (right, 4.0f, n);
 
     writeOutput (buffer, n);
 

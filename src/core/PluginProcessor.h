@@ -56,7 +56,6 @@ public:
     // The shared voice record that live notes read, rebuilt every block.
     const tavi::VoiceParams& getSharedVoiceParams() const noexcept { return synth.sharedParams(); }
     const tavi::HostClock& getLastHostClock() const noexcept { return lastClock; }
-    double getCurrentSampleRate() const noexcept { return currentSampleRate; }
 
     juce::AudioProcessorValueTreeState parameters;
 
@@ -93,7 +92,7 @@ public:
     tavi::Synth synth;
 
 private:
-    void readHostClock (int numSamples);
+    void readHostClock();
     void snapshotParameters() noexcept;
     void refreshArmedKitRow() noexcept;
     void writeOutput (juce::AudioBuffer<float>& buffer, int numSamples) noexcept;
