@@ -28,12 +28,30 @@ TaviProcessor::TaviProcessor()
     for (int i = 0; i < kNumParams; ++i)
         defaults[i] = paramValuePtrs[(size_t) i]->load();
 
-    const juce::SpinLock::ScopedLockType lock (kitLock);
-    for (auto& row : kit)
-        std::copy (std::begin (defaults), std::end (defaults), std::begin (row));
+    {
+        const juce::SpinLock::ScopedLockType lock (kitLock);
+        for (auto& row : kit)
+            std::copy (std::begin (defaults), std::end (defaults), std::begin (row));
+    }
+
+    for (auto& step : playSteps)
+        step.store (-1);
+    panelNotes.reserve (256);
+    patternSlots[0] = std::make_unique<PatternSlot>();
+
+    startTimer (20);
 }
 
-TaviProcessor::~TaviProcessor() = default;
+TaviProcessor::~TaviProcessor()
+{
+    stopTimer();
+}
+
+void TaviProcessor::timerCallback()
+{
+    if (kitPending.load())
+        applyKitToParams();
+}
 
 const juce::String TaviProcessor::getName() const
 {
@@ -51,12 +69,16 @@ bool TaviProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 
 void TaviProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
 {
+    const int armed = armedTrack.load();
     snapshotParameters();
     buildVoiceParams (paramSnapshot, lastClock.bpm, synth.sharedParams());
-    refreshArmedKitRow();
+    applySeqParams();
+    refreshArmedKitRow (armed);
 
     renderingOffline = isNonRealtime();
     synth.prepare ((float) sampleRate, oversamplingFactor());
+    sequencer.prepare (sampleRate);
+    sequencerRunning.store (false);
 
     currentSampleRate = sampleRate;
     samplesPerBlock = juce::jmax (1, samplesPerBlock);
@@ -101,10 +123,10 @@ void TaviProcessor::snapshotParameters() noexcept
 // Turning a knob changes the armed track's sound: the panel's values flow into its
 // kit row every block. A busy lock means the message thread is rewriting the kit;
 // skipping one block is inaudible, waiting could be.
-void TaviProcessor::refreshArmedKitRow() noexcept
+void TaviProcessor::refreshArmedKitRow (int armedAtSnapshot) noexcept
 {
-    const int track = armedTrack.load (std::memory_order_relaxed);
-    if (track < 0 || track >= kNumTracks || kitPending.load (std::memory_order_acquire))
+    const int track = armedTrack.load();
+    if (track != armedAtSnapshot || track < 0 || track >= kNumTracks || kitPending.load())
         return;
 
     const juce::SpinLock::ScopedTryLockType lock (kitLock);
@@ -147,100 +169,6 @@ void TaviProcessor::alignSyncedLfos() noexcept
     }
 }
 
-void TaviProcessor::pressKey (int note) noexcept
-{
-    if (heldKeyCount < kMaxHeldKeys)
-        heldKeys[heldKeyCount++] = note;
-    lastNote = note;
-}
-
-void TaviProcessor::releaseKey (int note) noexcept
-{
-    for (int i = 0; i < heldKeyCount; ++i)
-    {
-        if (heldKeys[i] == note)
-        {
-            std::copy (heldKeys + i + 1, heldKeys + heldKeyCount, heldKeys + i);
-            --heldKeyCount;
-            return;
-        }
-    }
-}
-
-// MIDI input in buffer order. Notes become events at their sample; controllers,
-// pressure and bend act on the synth at once, for the whole block. While the
-// sequencer runs, keys do not sound: they only feed the held-key stack.
-void TaviProcessor::gatherMidi (const juce::MidiBuffer& midi, int n, BlockEventList& events) noexcept
-{
-    const bool sequencerOn = paramSnapshot[pid::seqOn] > 0.5f;
-
-    for (const auto meta : midi)
-    {
-        if (events.full())
-            break;
-
-        const auto msg = meta.getMessage();
-        const int offset = juce::jlimit (0, n, meta.samplePosition);
-
-        if (msg.isNoteOn())
-        {
-            if (! sequencerOn)
-                events.add ({ offset, BlockEvent::liveNoteOn, msg.getNoteNumber(), (float) msg.getVelocity() / 127.0f, -1, -1 });
-            pressKey (msg.getNoteNumber());
-        }
-        else if (msg.isNoteOff())
-        {
-            if (! sequencerOn)
-                events.add ({ offset, BlockEvent::liveNoteOff, msg.getNoteNumber(), 0.0f, -1, -1 });
-            releaseKey (msg.getNoteNumber());
-        }
-        else if (msg.isController())
-        {
-            const int number = msg.getControllerNumber();
-            if (number == 1)
-                synth.setModWheel ((float) msg.getControllerValue() / 127.0f);
-            if (number == 120)
-            {
-                synth.allSoundOff();
-                heldKeyCount = 0;
-            }
-        }
-        else if (msg.isChannelPressure())
-        {
-            synth.setAftertouch ((float) msg.getChannelPressureValue() / 127.0f);
-        }
-        else if (msg.isPitchWheel())
-        {
-            synth.setPitchBend ((float) (msg.getPitchWheelValue() - 8192) / 8192.0f);
-        }
-    }
-}
-
-// The voices are rendered in stretches between events, each event applied at its sample.
-void TaviProcessor::renderVoices (BlockEventList& events, float* left, float* right, int n) noexcept
-{
-    events.sort();
-
-    int rendered = 0;
-    for (int i = 0; i < events.count; ++i)
-    {
-        const auto& e = events.events[i];
-        if (e.offset > rendered)
-        {
-            synth.render (left + rendered, right + rendered, e.offset - rendered);
-            rendered = e.offset;
-        }
-
-        if (e.kind == BlockEvent::liveNoteOn)
-            synth.noteOn (e.note, e.velocity, Voice::live, nullptr);
-        else if (e.kind == BlockEvent::liveNoteOff)
-            synth.noteOff (e.note, Voice::live);
-    }
-
-    if (n > rendered)
-        synth.render (left + rendered, right + rendered, n - rendered);
-}
-
 void TaviProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
     juce::ScopedNoDenormals noDenormals;
@@ -260,9 +188,13 @@ void TaviProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
     vec::clear (right, n);
 
     readHostClock();
+    // The armed track before the snapshot: if it changes meanwhile, the snapshot may
+    // hold a half-switched panel and must not be stored in any row.
+    const int armed = armedTrack.load();
     snapshotParameters();
     buildVoiceParams (paramSnapshot, lastClock.bpm, synth.sharedParams());
-    refreshArmedKitRow();
+    applySeqParams();
+    refreshArmedKitRow (armed);
 
     // A new factor changes every audio-side rate: the voices restart silent.
     if (const int factor = oversamplingFactor(); factor != synth.getOversampling())
@@ -271,8 +203,12 @@ void TaviProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
     alignSyncedLfos();
 
     BlockEventList events;
+    runSequencer (n, events);
     gatherMidi (midi, n, events);
+    gatherPanelNotes (events);
     renderVoices (events, left, right, n);
+
+    resolveEffectParams();
 
     writeOutput (buffer, n);
 

@@ -4,15 +4,25 @@
 // the audio callback.
 //
 // Threads. The audio thread runs prepareToPlay and processBlock; the message thread
-// runs construction, destruction, state save and restore and the editor. They meet
-// only through the parameter tree's raw values (read once per block into
-// paramSnapshot), the atomic members below, and the spin lock kitLock, which the
-// audio thread only ever tries (a busy lock skips that block's kit refresh).
-// The synth, the held keys and lastNote belong to the audio thread.
-// The editor polls the atomics; the processor never calls the editor.
+// runs construction, destruction, the timer, state save and restore, the editor and
+// the pattern and track commands. They meet through the parameter tree's raw values
+// (read once per block into paramSnapshot), the atomic members below and three spin
+// locks:
+// - seqLock guards liveSeq. Editors hold it for every read-modify-write; the audio
+//   thread holds it around each sequencer run and each step it copies.
+// - kitLock guards kit. The audio thread only tries it (a busy lock skips that
+//   block's refresh of the armed row, or builds a note from the panel's sound) and
+//   waits for it only when it switches patterns. With both, seqLock comes first.
+// - panelNoteLock guards panelNotes; the audio thread only tries it.
+// The synth, the sequencer, the held keys, the effect overrides and the per-voice
+// parameter rows belong to the audio thread. The editor polls the atomics; the
+// processor never calls the editor.
 
 #include <array>
 #include <atomic>
+#include <memory>
+#include <utility>
+#include <vector>
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -20,14 +30,12 @@
 #include "params/ParamTable.h"
 #include "params/VoiceParams.h"
 #include "sequencer/HostClock.h"
+#include "sequencer/Pattern.h"
+#include "sequencer/Sequencer.h"
 #include "voice/Synth.h"
 
-namespace tavi
-{
-constexpr int kNumTracks = 8;
-}
-
-class TaviProcessor : public juce::AudioProcessor
+class TaviProcessor : public juce::AudioProcessor,
+                      private juce::Timer
 {
 public:
     TaviProcessor();
@@ -57,6 +65,27 @@ public:
     const tavi::VoiceParams& getSharedVoiceParams() const noexcept { return synth.sharedParams(); }
     const tavi::HostClock& getLastHostClock() const noexcept { return lastClock; }
 
+    // The effect parameters of the last block: the panel's values, or a step's lock
+    // where one holds.
+    const float* getEffectParams() const noexcept { return effectParams; }
+
+    // Kit and track sounds (message thread).
+    void armTrack (int track);
+    void applyKitToParams();
+
+    // Patterns, mutes and transport (message thread).
+    void stashLivePattern();
+    void selectPattern (int index);
+    void toggleMute (int track);
+
+    // Audition notes from the panel (message thread); they play the armed sound.
+    void panelNoteOn (int note, float velocity = 0.85f);
+    void panelNoteOff (int note);
+
+    // Start of each block (audio thread): settings from the snapshot; switching the
+    // sequencer on releases the notes being played live.
+    void applySeqParams() noexcept;
+
     juce::AudioProcessorValueTreeState parameters;
 
     // Output meter, for the panel.
@@ -80,8 +109,44 @@ public:
     std::atomic<bool> lockMode { false };
     float lockBackup[tavi::kNumParams] {};
 
-    // Last note played in from MIDI; new trigs take it.
+    // The step each track played last, for the panel.
+    std::atomic<int> armedPlayStep { -1 };
+    std::array<std::atomic<int>, tavi::kNumTracks> playSteps;
+
+    // Last note played in from MIDI or the panel; new trigs take it.
     int lastNote = 60;
+
+    // Notes from the panel waiting for the audio thread; velocity below 0 is a note-off.
+    juce::SpinLock panelNoteLock;
+    std::vector<std::pair<int, float>> panelNotes;
+
+    // Transport of the panel: PLAY runs the sequencer on its own clock.
+    std::atomic<bool> internalPlay { false };
+    std::atomic<int> recordMode { 0 }, stepCursor { 0 };
+
+    // The live pattern and the stored ones.
+    juce::SpinLock seqLock;
+    tavi::SeqData liveSeq;
+    std::array<std::unique_ptr<tavi::PatternSlot>, tavi::kNumPatterns> patternSlots;
+    std::atomic<int> currentPattern { 0 };
+    std::atomic<int> queuedPattern { -1 };
+
+    tavi::Sequencer sequencer;
+    tavi::SeqSettings seqSettings;
+    std::atomic<bool> sequencerRunning { false }; // the sequencer's state after the last block
+
+    // Effect parameters set by locks: held from their step until the same track
+    // plays its next note or lock trig, or the sequencer stops. Audio thread only.
+    float fxOverrideValue[tavi::kNumParams] {};
+    bool fxOverrideActive[tavi::kNumParams] {};
+    int fxOverrideTrack[tavi::kNumParams] {};
+
+    // Per voice, the values its note was built from (kit row plus step locks).
+    float voiceParamArrays[tavi::Synth::kNumVoices][tavi::kNumParams] {};
+
+    // Lock writing from the panel.
+    std::atomic<int> lockStep { -1 };
+    bool suppressLockWrites = false;
 
     // MIDI keys held, in the order pressed.
     static constexpr int kMaxHeldKeys = 16;
@@ -92,9 +157,11 @@ public:
     tavi::Synth synth;
 
 private:
+    void timerCallback() override;
+
     void readHostClock();
     void snapshotParameters() noexcept;
-    void refreshArmedKitRow() noexcept;
+    void refreshArmedKitRow (int armedAtSnapshot) noexcept;
     void writeOutput (juce::AudioBuffer<float>& buffer, int numSamples) noexcept;
     int oversamplingFactor() const noexcept;
     void alignSyncedLfos() noexcept;
@@ -102,9 +169,21 @@ private:
     void renderVoices (tavi::BlockEventList& events, float* left, float* right, int numSamples) noexcept;
     void pressKey (int note) noexcept;
     void releaseKey (int note) noexcept;
+    void gatherPanelNotes (tavi::BlockEventList& events) noexcept;
+
+    void storePanelSoundInArmedRow();
+    void pushRowToParams (const float* row);
+    bool swapPattern (int index) noexcept;
+    void runSequencer (int numSamples, tavi::BlockEventList& events) noexcept;
+    void startSequencerNote (const tavi::BlockEvent& e) noexcept;
+    void applyLockTrig (const tavi::BlockEvent& e) noexcept;
+    void takeEffectLocks (const tavi::Step& step, int track) noexcept;
+    void resolveEffectParams() noexcept;
 
     std::array<std::atomic<float>*, tavi::kNumParams> paramValuePtrs {};
     float paramSnapshot[tavi::kNumParams] {};
+    float effectParams[tavi::kNumParams] {};
+    bool seqWasOn = false;
     tavi::HostClock lastClock;
     bool renderingOffline = false;
 
