@@ -156,9 +156,10 @@ public:
     // The sixteen voices and the shared voice record that live notes read.
     tavi::Synth synth;
 
-private:
+    // Every 20 ms on the message thread: a pattern switch's new sound reaches the panel.
     void timerCallback() override;
 
+private:
     void readHostClock();
     void snapshotParameters() noexcept;
     void refreshArmedKitRow (int armedAtSnapshot) noexcept;
