@@ -2,10 +2,12 @@
 # Configures and builds one of the project's build directories.
 #   scripts/build.sh release   the plug-in formats (VST3, Standalone, LV2), the renderer, the benchmarks
 #   scripts/build.sh asan      the tests with AddressSanitizer and UndefinedBehaviorSanitizer
+#   scripts/build.sh tsan      the unit tests with ThreadSanitizer (no plug-in formats)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 kind=${1:-release}
 jobs=${KOLT_JOBS:-$(nproc)}
+targets=()
 
 case "$kind" in
   release)
@@ -15,7 +17,12 @@ case "$kind" in
           "-DKOLT_SANITIZERS=address;undefined" -DKOLT_PLUGIN_FORMATS_ONLY_VST3=ON
           -DKOLT_BUILD_TESTS=ON -DKOLT_BUILD_BENCH=OFF -DKOLT_WERROR=ON
           "-DKOLT_RELEASE_BUILD_DIR=$root/build/release") ;;
-  *) echo "usage: $0 release|asan" >&2; exit 2 ;;
+  tsan)
+    args=(-DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-g -O1" "-DCMAKE_C_FLAGS_DEBUG=-g -O1"
+          -DKOLT_SANITIZERS=thread -DKOLT_PLUGIN_FORMATS_ONLY_VST3=ON
+          -DKOLT_BUILD_TESTS=ON -DKOLT_BUILD_BENCH=OFF -DKOLT_WERROR=ON)
+    targets=(--target KoltVessaTests) ;;
+  *) echo "usage: $0 release|asan|tsan" >&2; exit 2 ;;
 esac
 
 # Let clones in other folders share compiled objects.
@@ -27,4 +34,4 @@ if [ ! -f "$dir/build.ninja" ]; then
 else
   cmake "$dir" "${args[@]}" >/dev/null
 fi
-cmake --build "$dir" -j "$jobs"
+cmake --build "$dir" -j "$jobs" "${targets[@]}"

@@ -8,15 +8,24 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/setup.sh"
 "$root/scripts/build.sh" release
 "$root/scripts/build.sh" asan
+"$root/scripts/build.sh" tsan
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}
+
+# The editor's tests need a display; a virtual one serves on headless machines.
+with_display() {
+  if [ -z "${DISPLAY:-}" ]; then
+    xvfb-run -a -s "-screen 0 1920x1080x24" "$@"
+  else
+    "$@"
+  fi
+}
+
+# The threads' meeting points (locks, atomics, the audio callback against the
+# message thread's commands) under ThreadSanitizer: any race fails the run.
+with_display "$root/build/tsan/tests/KoltVessaTests" --gtest_filter='RealTimeSafety.*:Patterns.*:Kit.*'
 
 cd "$root/build/asan"
-run=(ctest --output-on-failure -j "${KOLT_JOBS:-$(nproc)}")
-if [ -z "${DISPLAY:-}" ]; then
-  # The editor's tests need a display; a virtual one serves on headless machines.
-  xvfb-run -a -s "-screen 0 1920x1080x24" "${run[@]}"
-else
-  "${run[@]}"
-fi
+with_display ctest --output-on-failure -j "${KOLT_JOBS:-$(nproc)}"

@@ -325,7 +325,8 @@ void TaviProcessor::renderVoices (BlockEventList& events, float* left, float* ri
         const auto& e = events.events[i];
         if (e.offset > rendered)
         {
-            synth.render (left + rendered, right + rendered, e.offset - rendered);
+            if (renderVoiceAudio)
+                synth.render (left + rendered, right + rendered, e.offset - rendered);
             rendered = e.offset;
         }
 
@@ -344,7 +345,7 @@ void TaviProcessor::renderVoices (BlockEventList& events, float* left, float* ri
         }
     }
 
-    if (n > rendered)
+    if (n > rendered && renderVoiceAudio)
         synth.render (left + rendered, right + rendered, n - rendered);
 }
 

@@ -155,6 +155,8 @@ public:
 
     // The sixteen voices and the shared voice record that live notes read.
     tavi::Synth synth;
+    // Cleared only by the sequencer benchmark, to time the events without the voices' sound.
+    bool renderVoiceAudio = true;
 
     // Every 20 ms on the message thread: a pattern switch's new sound reaches the panel.
     void timerCallback() override;
