@@ -2,7 +2,8 @@
 // pattern plays through the processor (step copies, kit rows, locks, voice
 // parameter records, voice choice) with the voices' audio switched off.
 // Counters: rtf (time over the audio's duration, one core) and worstBlockRtf (the
-// slowest single block over its own duration).
+// slowest single block's CPU time over its own duration; the thread's CPU clock, so
+// that the machine's other work does not count).
 //   busy:    eight tracks at 1/16, 130 BPM, every step a four-note trig with eight locks
 //   extreme: eight tracks of 128 steps at 1/32, 300 BPM, every step a four-note trig
 //            with 48 locks and a 1/16 retrig of 16 hits
@@ -10,7 +11,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
+#include <ctime>
 
 #include "OfflineRender.h"
 #include "core/PluginProcessor.h"
@@ -66,12 +67,19 @@ void sequencerCase (benchmark::State& state, bool extreme)
 
     juce::AudioBuffer<float> buffer (2, kBlock);
     juce::MidiBuffer midi;
+    const auto threadSeconds = []
+    {
+        timespec t {};
+        clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
+        return (double) t.tv_sec + 1.0e-9 * (double) t.tv_nsec;
+    };
+
     double worst = 0.0;
     for (auto _ : state)
     {
-        const auto start = std::chrono::steady_clock::now();
+        const double start = threadSeconds();
         processor.processBlock (buffer, midi);
-        worst = std::max (worst, std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count());
+        worst = std::max (worst, threadSeconds() - start);
         head.samplePosition += kBlock;
         benchmark::DoNotOptimize (buffer.getReadPointer (0));
     }
