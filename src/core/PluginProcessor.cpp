@@ -79,6 +79,7 @@ void TaviProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
     synth.prepare ((float) sampleRate, oversamplingFactor());
     sequencer.prepare (sampleRate);
     sequencerRunning.store (false);
+    prepareEffects (sampleRate);
 
     currentSampleRate = sampleRate;
     samplesPerBlock = juce::jmax (1, samplesPerBlock);
@@ -209,6 +210,7 @@ void TaviProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
     renderVoices (events, left, right, n);
 
     resolveEffectParams();
+    runEffects (left, right, n);
 
     writeOutput (buffer, n);
 

@@ -29,6 +29,9 @@
 #include "core/BlockEvents.h"
 #include "params/ParamTable.h"
 #include "params/VoiceParams.h"
+#include "fx/Chorus.h"
+#include "fx/Delay.h"
+#include "fx/Eq.h"
 #include "sequencer/HostClock.h"
 #include "sequencer/Pattern.h"
 #include "sequencer/Sequencer.h"
@@ -158,6 +161,12 @@ public:
     // Cleared only by the sequencer benchmark, to time the events without the voices' sound.
     bool renderVoiceAudio = true;
 
+    // The shared effects, and the samples for which the space and delay still run.
+    tavi::Chorus chorus;
+    tavi::Eq eq;
+    tavi::Delay delay;
+    int fxTailSamples = 0;
+
     // Every 20 ms on the message thread: a pattern switch's new sound reaches the panel.
     void timerCallback() override;
 
@@ -183,10 +192,19 @@ private:
     void takeEffectLocks (const tavi::Step& step, int track) noexcept;
     void resolveEffectParams() noexcept;
 
+    void prepareEffects (double sampleRate);
+    void runEffects (float* left, float* right, int numSamples) noexcept;
+    void runSpaceAndDelay (float* left, float* right, int numSamples, const float* amounts) noexcept;
+    float vintageConvert (int channel, float x) noexcept;
+
     std::array<std::atomic<float>*, tavi::kNumParams> paramValuePtrs {};
     float paramSnapshot[tavi::kNumParams] {};
     float effectParams[tavi::kNumParams] {};
-    bool seqWasOn = false;
+    float wetSmoothed = -1.0f, wetCoeff = 0.0f;
+    float vintageCoeff = 0.0f;
+    float vintageState[2][4] {};
+    uint32_t vintageNoise = 0;
+    tavi::Delay::Output previousDelay;
     tavi::HostClock lastClock;
     bool renderingOffline = false;
 
