@@ -5,6 +5,7 @@
 #include "core/OutputStage.h"
 #include "core/VectorOps.h"
 #include "persistence/ParamState.h"
+#include "sampler/AudioFormats.h"
 #include "voice/Wavetables.h"
 
 using namespace tavi;
@@ -34,6 +35,10 @@ TaviProcessor::TaviProcessor()
             std::copy (std::begin (defaults), std::end (defaults), std::begin (row));
     }
 
+    registerSampleFormats (formatManager);
+    sampleEngine.setFormatManager (&formatManager);
+    synth.setSampleEngine (&sampleEngine);
+
     for (auto& step : playSteps)
         step.store (-1);
     panelNotes.reserve (256);
@@ -45,6 +50,11 @@ TaviProcessor::TaviProcessor()
 TaviProcessor::~TaviProcessor()
 {
     stopTimer();
+}
+
+void TaviProcessor::refreshSampleZones()
+{
+    sampleEngine.setZones (sampleData.zones);
 }
 
 void TaviProcessor::timerCallback()

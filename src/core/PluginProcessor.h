@@ -32,6 +32,7 @@
 #include "fx/Chorus.h"
 #include "fx/Delay.h"
 #include "fx/Eq.h"
+#include "sampler/SampleEngine.h"
 #include "sequencer/HostClock.h"
 #include "sequencer/Pattern.h"
 #include "sequencer/Sequencer.h"
@@ -160,6 +161,15 @@ public:
     tavi::Synth synth;
     // Cleared only by the sequencer benchmark, to time the events without the voices' sound.
     bool renderVoiceAudio = true;
+
+    // The sampler: the editable key map and slices, and the engine notes play from.
+    juce::AudioFormatManager formatManager;
+    tavi::SampleEngine sampleEngine;
+    tavi::SampleData sampleData;
+
+    // Message thread: makes the edited key map the one notes play from, decoding
+    // any file not yet in the cache.
+    void refreshSampleZones();
 
     // The shared effects, and the samples for which the space and delay still run.
     tavi::Chorus chorus;

@@ -1,0 +1,119 @@
+#pragma once
+
+// The sampler's data: decoded files, the key and velocity zones, and the lookup a
+// voice makes at note on.
+//
+// Threads. Decoding (load, loadForPreview, setZones) runs on the message thread and
+// may take long; the cache belongs to it alone. The audio thread only calls
+// findZone, which walks the active list under the spin lock; setZones swaps that
+// list under the same lock and frees the old one outside it. Voices keep a plain
+// pointer to the decoded audio: the cache is never pruned, so every sample a zone
+// ever pointed to lives as long as the engine, and no voice ever frees one.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+namespace tavi
+{
+
+struct LoadedSample
+{
+    std::vector<std::vector<float>> channels; // one or two
+    double sampleRate = 44100.0;
+    bool ready = false;
+    std::string error;
+
+    int64_t numFrames() const noexcept { return channels.empty() ? 0 : (int64_t) channels[0].size(); }
+};
+
+using SampleRef = std::shared_ptr<const LoadedSample>;
+
+struct SampleZone
+{
+    std::string path;
+    int32_t keyLow = 0, keyHigh = 127;
+    int32_t velocityLow = 0, velocityHigh = 127;
+    int32_t root = 60;
+    float tune = 0.0f; // cents
+    float gain = 0.0f; // dB
+    float pan = 0.0f;  // -1..1, added to the sampler's pan
+    int32_t loopMode = 0; // 0 off, 1 forward, 2 ping-pong
+    int64_t loopStart = 0, loopEnd = 0;
+    int32_t crossfade = 0; // frames
+    int64_t start = 0;
+    int64_t end = -1; // -1: the end of the file
+    std::string name;
+    SampleRef sample;
+};
+
+// What a voice keeps of a zone for the life of its note: the numbers and the audio,
+// no strings, so that taking it allocates nothing.
+struct PlaybackZone
+{
+    int32_t root = 60;
+    float tune = 0.0f, gain = 0.0f, pan = 0.0f;
+    int32_t loopMode = 0;
+    int64_t loopStart = 0, loopEnd = 0;
+    int32_t crossfade = 0;
+    int64_t start = 0, end = -1;
+    const LoadedSample* sample = nullptr;
+};
+
+// The editable side, held by the processor and saved with the state.
+struct SampleData
+{
+    std::vector<SampleZone> zones;
+    std::string sliceSourcePath;
+    std::vector<int64_t> sliceMarkers;
+    int32_t sliceBaseNote = 36;
+};
+
+class SampleEngine
+{
+public:
+    // Files longer than this are refused rather than decoded.
+    static constexpr int64_t kMaxFrames = 200000000;
+
+    void setFormatManager (juce::AudioFormatManager* manager) noexcept { formats = manager; }
+
+    // Decodes a file; the result carries its error when it could not be read.
+    SampleRef load (const std::string& path) const;
+
+    // The cached decode of a path, decoding it on a miss; failures are cached too.
+    SampleRef loadForPreview (const std::string& path);
+
+    // Attaches the cached (or newly decoded) audio to each zone and makes the list
+    // the one notes play from.
+    void setZones (const std::vector<SampleZone>& zones);
+
+    // Audio thread: the first active zone holding the note and velocity with a
+    // ready sample.
+    bool findZone (int note, int velocity, PlaybackZone& zone) const noexcept;
+
+    // The active list as it is now, for the editor and tests (message thread).
+    std::vector<SampleZone> activeZones() const;
+
+private:
+    juce::AudioFormatManager* formats = nullptr;
+    std::unordered_map<std::string, SampleRef> cache;
+
+    struct ActiveZone
+    {
+        int32_t keyLow, keyHigh, velocityLow, velocityHigh;
+        PlaybackZone playback;
+    };
+
+    mutable juce::SpinLock lock;
+    std::vector<ActiveZone> active;
+    std::vector<SampleZone> activeFull; // the same list with names and references
+};
+
+// Start frames of `count` equal slices (2..64; more acts as 64), the first at 0.
+std::vector<int64_t> detectSlices (const LoadedSample& sample, int count);
+
+} // namespace tavi
