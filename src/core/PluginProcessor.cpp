@@ -4,7 +4,6 @@
 
 #include "core/OutputStage.h"
 #include "core/VectorOps.h"
-#include "persistence/ParamState.h"
 #include "sampler/AudioFormats.h"
 #include "voice/Wavetables.h"
 
@@ -248,22 +247,6 @@ juce::AudioProcessorEditor* TaviProcessor::createEditor()
     // Until the hardware panel lands, every parameter is reachable through JUCE's
     // generic editor.
     return new juce::GenericAudioProcessorEditor (*this);
-}
-
-void TaviProcessor::getStateInformation (juce::MemoryBlock& destData)
-{
-    if (auto xml = createStateXml (parameters))
-        copyXmlToBinary (*xml, destData);
-}
-
-void TaviProcessor::setStateInformation (const void* data, int sizeInBytes)
-{
-    if (data == nullptr || sizeInBytes <= 0)
-        return;
-
-    // A block that does not parse, or is not ours, is ignored.
-    if (auto xml = getXmlFromBinary (data, sizeInBytes))
-        applyStateXml (*xml, parameters);
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()

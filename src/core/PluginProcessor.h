@@ -202,6 +202,8 @@ private:
     void takeEffectLocks (const tavi::Step& step, int track) noexcept;
     void resolveEffectParams() noexcept;
 
+    void sanitiseRestoredValues (tavi::PatternSlot& slot);
+
     void prepareEffects (double sampleRate);
     void runEffects (float* left, float* right, int numSamples) noexcept;
     void runSpaceAndDelay (float* left, float* right, int numSamples, const float* amounts) noexcept;
