@@ -175,6 +175,7 @@ void TaviProcessor::gatherMidi (const juce::MidiBuffer& midi, int n, BlockEventL
             const int number = msg.getControllerNumber();
             if (number == 1)
                 synth.setModWheel ((float) msg.getControllerValue() / 127.0f);
+            midiMap.controllerArrived (number, msg.getControllerValue());
             if (number == 120)
             {
                 synth.allSoundOff();

@@ -58,6 +58,7 @@ void TaviProcessor::refreshSampleZones()
 
 void TaviProcessor::timerCallback()
 {
+    midiMap.drain (parameters);
     if (kitPending.load())
         applyKitToParams();
 }

@@ -28,6 +28,7 @@
 
 #include "core/BlockEvents.h"
 #include "params/ParamTable.h"
+#include "persistence/MidiMap.h"
 #include "params/VoiceParams.h"
 #include "fx/Chorus.h"
 #include "fx/Delay.h"
@@ -161,6 +162,9 @@ public:
     tavi::Synth synth;
     // Cleared only by the sequencer benchmark, to time the events without the voices' sound.
     bool renderVoiceAudio = true;
+
+    // MIDI learn: controllers bound to parameters, in a file of their own.
+    tavi::MidiMap midiMap;
 
     // The sampler: the editable key map and slices, and the engine notes play from.
     juce::AudioFormatManager formatManager;
