@@ -1,0 +1,241 @@
+#include "PresetFormat.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "params/ParamTable.h"
+
+namespace tavi
+{
+
+namespace
+{
+int intOf (const juce::var& object, const char* key, int fallback)
+{
+    const auto& v = object[key];
+    return v.isVoid() ? fallback : (int) v;
+}
+
+double numberOf (const juce::var& object, const char* key, double fallback)
+{
+    const auto& v = object[key];
+    if (v.isVoid())
+        return fallback;
+    const double d = (double) v;
+    return std::isfinite (d) ? d : fallback;
+}
+
+bool flagOf (const juce::var& object, const char* key)
+{
+    const auto& v = object[key];
+    return ! v.isVoid() && (bool) v;
+}
+
+void readStep (const juce::var& o, Step& step)
+{
+    step = Step {};
+    const bool lockTrig = flagOf (o, "lt");
+    step.lockTrig = lockTrig ? 1 : 0;
+    step.trig = lockTrig ? 0 : 1;
+    step.accent = flagOf (o, "a") ? 1 : 0;
+
+    std::fill (std::begin (step.notes), std::end (step.notes), (int8_t) -1);
+    if (const auto* notes = o["n"].getArray())
+        for (int i = 0; i < std::min (notes->size(), kMaxNotesPerStep); ++i)
+            step.notes[i] = (int8_t) (int) notes->getReference (i);
+    if (step.trig == 1 && step.notes[0] < 0)
+        step.trig = 0;
+
+    step.velocity = (uint8_t) std::clamp (intOf (o, "v", 0), 1, 127);
+    step.length = (float) std::clamp (numberOf (o, "l", 0.0), 0.25, 16.0);
+    step.slide = flagOf (o, "sl") ? 1 : 0;
+    step.chance = (uint8_t) (o["p"].isVoid() ? 100 : std::clamp (intOf (o, "p", 100), 0, 100));
+    step.condition = (uint8_t) std::clamp (intOf (o, "c", 0), 0, 255);
+    step.micro = (int8_t) std::clamp (intOf (o, "mt", 0), -23, 23);
+    step.retrigRate = (uint8_t) std::clamp (intOf (o, "rr", 0), 0, 8);
+    step.retrigHits = (uint8_t) std::clamp (intOf (o, "rc", 0), 0, 16);
+    step.retrigDecay = (int8_t) std::clamp (intOf (o, "rd", 0), -24, 24);
+
+    step.lockCount = 0;
+    if (auto* locks = o["lock"].getDynamicObject())
+        for (const auto& member : locks->getProperties())
+            if (const int p = paramIndex (member.name.toString()); p >= 0)
+                step.setLock (p, (float) (double) member.value);
+}
+
+void writeXml (const juce::XmlElement& root, const juce::File& file, juce::Result& result)
+{
+    if (! file.getParentDirectory().createDirectory().wasOk())
+        result = juce::Result::fail ("Could not create the folder " + file.getParentDirectory().getFullPathName());
+    else if (! root.writeTo (file))
+        result = juce::Result::fail ("Could not write " + file.getFullPathName());
+}
+
+juce::XmlElement presetRoot (const juce::String& name, const juce::String& category, const char* fallbackCategory)
+{
+    juce::XmlElement root ("TAVI4000_PRESET");
+    root.setAttribute ("name", name.trim());
+    root.setAttribute ("category", category.trim().isEmpty() ? juce::String (fallbackCategory) : category);
+    root.setAttribute ("plugin", "Kolt VESSA");
+    root.setAttribute ("version", "1");
+    return root;
+}
+
+void startFromDefaults (float* values)
+{
+    for (int i = 0; i < kNumParams; ++i)
+        values[i] = paramDefault (i);
+}
+
+void readParamChildren (const juce::XmlElement& root, float* values)
+{
+    for (auto* e : root.getChildIterator())
+    {
+        if (! e->getTagName().equalsIgnoreCase ("PARAM"))
+            continue;
+        const int index = paramIndex (e->getStringAttribute ("id"));
+        const double value = e->getDoubleAttribute ("value", 0.0);
+        if (index >= 0 && std::isfinite (value))
+            values[index] = (float) value;
+    }
+}
+} // namespace
+
+std::vector<FactoryPreset> parseFactoryBank (const juce::String& json)
+{
+    std::vector<FactoryPreset> bank;
+    const auto root = juce::JSON::parse (json);
+    const auto* presets = root.isObject() ? root["presets"].getArray() : nullptr;
+    if (presets == nullptr)
+        return bank;
+
+    for (const auto& p : *presets)
+        if (p.isObject())
+            bank.push_back ({ p["name"].toString(), p["category"].toString(), p });
+    return bank;
+}
+
+void readFactorySequence (const juce::var& seq, SeqData& out)
+{
+    const auto* tracks = seq["tracks"].getArray();
+    if (tracks == nullptr)
+        return;
+
+    for (int t = 0; t < std::min (tracks->size(), kNumTracks); ++t)
+    {
+        const auto& o = tracks->getReference (t);
+        auto& track = out.tracks[t];
+        track = Track {};
+        track.length = std::clamp (intOf (o, "length", 16), 1, kNumSteps);
+        track.scale = std::clamp (intOf (o, "scale", 1), 0, 2);
+        track.on = 1;
+        if (const auto* steps = o["steps"].getArray())
+        {
+            for (const auto& s : *steps)
+            {
+                const int index = intOf (s, "s", -1);
+                if (index >= 0 && index < kNumSteps)
+                    readStep (s, track.steps[index]);
+            }
+        }
+    }
+}
+
+float snapToParameter (const juce::RangedAudioParameter& param, float value)
+{
+    // The range's own snapping, or its interval, then its limits.
+    return param.getNormalisableRange().snapToLegalValue (value);
+}
+
+juce::String presetFileName (const juce::String& name)
+{
+    return juce::File::createLegalFileName (name.trim()) + ".tavi";
+}
+
+juce::Result writePresetFile (const juce::File& file, const juce::String& name, const juce::String& category,
+                              const juce::MemoryBlock& state)
+{
+    auto root = presetRoot (name, category, "User");
+    root.setAttribute ("state", state.toBase64Encoding());
+    auto result = juce::Result::ok();
+    writeXml (root, file, result);
+    return result;
+}
+
+std::optional<juce::MemoryBlock> readPresetState (const juce::File& file)
+{
+    auto xml = juce::parseXML (file);
+    if (xml == nullptr)
+        return std::nullopt;
+
+    juce::MemoryBlock state;
+    const auto text = xml->getStringAttribute ("state");
+    if (text.isEmpty() || ! state.fromBase64Encoding (text) || state.getSize() == 0)
+        return std::nullopt;
+    return state;
+}
+
+juce::Result writeSoundFile (const juce::File& file, const juce::String& name, const juce::String& category,
+                             const float* row)
+{
+    auto root = presetRoot (name, category, "Sounds");
+    root.setAttribute ("sound", "1");
+    for (int i = 0; i < kNumParams; ++i)
+    {
+        if (! isTrackParam (i))
+            continue;
+        auto* e = root.createNewChildElement ("PARAM");
+        e->setAttribute ("id", paramId (i));
+        e->setAttribute ("value", (double) row[i]);
+    }
+    auto result = juce::Result::ok();
+    writeXml (root, file, result);
+    return result;
+}
+
+bool readSoundFromFactory (const juce::var& preset, float* values)
+{
+    startFromDefaults (values);
+    auto* params = preset["params"].getDynamicObject();
+    if (params == nullptr)
+        return false;
+    for (const auto& member : params->getProperties())
+        if (const int p = paramIndex (member.name.toString()); p >= 0)
+            values[p] = (float) (double) member.value;
+    return true;
+}
+
+bool readSoundFromFile (const juce::File& file, float* values)
+{
+    startFromDefaults (values);
+    auto xml = juce::parseXML (file);
+    if (xml == nullptr)
+        return false;
+
+    if (xml->getBoolAttribute ("sound", false))
+    {
+        readParamChildren (*xml, values);
+        return true;
+    }
+
+    // A whole preset: its sound is the parameters of the state inside.
+    juce::MemoryBlock state;
+    const auto text = xml->getStringAttribute ("state");
+    if (text.isEmpty() || ! state.fromBase64Encoding (text) || state.getSize() == 0)
+        return false;
+    auto inner = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize());
+    if (inner == nullptr)
+        return false;
+    readParamChildren (*inner, values);
+    return true;
+}
+
+std::optional<PresetFileInfo> readPresetFileInfo (const juce::File& file)
+{
+    auto xml = juce::parseXML (file);
+    if (xml == nullptr)
+        return std::nullopt;
+    return PresetFileInfo { xml->getStringAttribute ("category", "User"), xml->getBoolAttribute ("sound", false) };
+}
+
+} // namespace tavi
