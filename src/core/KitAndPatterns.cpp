@@ -36,8 +36,7 @@ void TaviProcessor::storePanelSoundInArmedRow()
 // the rest; none of these changes is a lock.
 void TaviProcessor::pushRowToParams (const float* row)
 {
-    const bool suppressed = suppressLockWrites;
-    suppressLockWrites = true;
+    const bool suppressed = suppressLockWrites.exchange (true);
 
     for (int i = 0; i < kNumParams; ++i)
     {
@@ -48,7 +47,7 @@ void TaviProcessor::pushRowToParams (const float* row)
             param->setValueNotifyingHost (param->convertTo0to1 (row[i]));
     }
 
-    suppressLockWrites = suppressed;
+    suppressLockWrites.store (suppressed);
 }
 
 void TaviProcessor::applyKitToParams()

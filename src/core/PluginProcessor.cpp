@@ -21,6 +21,7 @@ TaviProcessor::TaviProcessor()
     {
         paramValuePtrs[(size_t) i] = parameters.getRawParameterValue (paramId (i));
         jassert (paramValuePtrs[(size_t) i] != nullptr);
+        parameters.addParameterListener (paramId (i), this);
     }
 
     // Every track starts with the default sound.
@@ -49,6 +50,8 @@ TaviProcessor::TaviProcessor()
 TaviProcessor::~TaviProcessor()
 {
     stopTimer();
+    for (int i = 0; i < kNumParams; ++i)
+        parameters.removeParameterListener (paramId (i), this);
 }
 
 void TaviProcessor::refreshSampleZones()
@@ -121,9 +124,12 @@ void TaviProcessor::readHostClock()
 
 void TaviProcessor::snapshotParameters() noexcept
 {
-    if (lockMode.load (std::memory_order_relaxed))
+    if (lockMode.load())
     {
-        std::copy (std::begin (lockBackup), std::end (lockBackup), std::begin (paramSnapshot));
+        // While the backup is being rewritten, last block's values stand.
+        const juce::SpinLock::ScopedTryLockType lock (lockBackupLock);
+        if (lock.isLocked())
+            std::copy (std::begin (lockBackup), std::end (lockBackup), std::begin (paramSnapshot));
         return;
     }
 

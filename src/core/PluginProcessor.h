@@ -40,6 +40,7 @@
 #include "voice/Synth.h"
 
 class TaviProcessor : public juce::AudioProcessor,
+                      private juce::AudioProcessorValueTreeState::Listener,
                       private juce::Timer
 {
 public:
@@ -83,6 +84,12 @@ public:
     void selectPattern (int index);
     void toggleMute (int track);
 
+    // Lock mode (message thread): the panel shows a step's sound and every knob
+    // turned is written as a lock on that step, while the instrument keeps playing.
+    void enterLockMode (int step);
+    void leaveLockMode();
+    void removeLock (int step, int paramIndex);
+
     // Audition notes from the panel (message thread); they play the armed sound.
     void panelNoteOn (int note, float velocity = 0.85f);
     void panelNoteOff (int note);
@@ -113,6 +120,7 @@ public:
     // the sound saved in lockBackup.
     std::atomic<bool> lockMode { false };
     float lockBackup[tavi::kNumParams] {};
+    juce::SpinLock lockBackupLock; // the audio thread only tries it
 
     // The step each track played last, for the panel.
     std::atomic<int> armedPlayStep { -1 };
@@ -151,7 +159,7 @@ public:
 
     // Lock writing from the panel.
     std::atomic<int> lockStep { -1 };
-    bool suppressLockWrites = false;
+    std::atomic<bool> suppressLockWrites { false }; // read by host automation on the audio thread
 
     // MIDI keys held, in the order pressed.
     static constexpr int kMaxHeldKeys = 16;
@@ -185,6 +193,9 @@ public:
     void timerCallback() override;
 
 private:
+    void parameterChanged (const juce::String& parameterID, float newValue) override;
+    int heldTrack() const noexcept;
+
     void readHostClock();
     void snapshotParameters() noexcept;
     void refreshArmedKitRow (int armedAtSnapshot) noexcept;
