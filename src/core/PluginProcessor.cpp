@@ -4,6 +4,7 @@
 
 #include "core/OutputStage.h"
 #include "core/VectorOps.h"
+#include "persistence/PresetManager.h"
 #include "sampler/AudioFormats.h"
 #include "voice/Wavetables.h"
 
@@ -43,6 +44,7 @@ TaviProcessor::TaviProcessor()
         step.store (-1);
     panelNotes.reserve (256);
     patternSlots[0] = std::make_unique<PatternSlot>();
+    presetManager = std::make_unique<PresetManager> (*this);
 
     startTimer (20);
 }
@@ -50,6 +52,7 @@ TaviProcessor::TaviProcessor()
 TaviProcessor::~TaviProcessor()
 {
     stopTimer();
+    presetManager.reset();
     for (int i = 0; i < kNumParams; ++i)
         parameters.removeParameterListener (paramId (i), this);
 }

@@ -39,6 +39,11 @@
 #include "sequencer/Sequencer.h"
 #include "voice/Synth.h"
 
+namespace tavi
+{
+class PresetManager;
+}
+
 class TaviProcessor : public juce::AudioProcessor,
                       private juce::AudioProcessorValueTreeState::Listener,
                       private juce::Timer
@@ -171,6 +176,12 @@ public:
     // Cleared only by the sequencer benchmark, to time the events without the voices' sound.
     bool renderVoiceAudio = true;
 
+    // The preset list, loading and morphing (message thread).
+    std::unique_ptr<tavi::PresetManager> presetManager;
+
+    // Storing the panel's sound into the armed track's row (message thread).
+    void storePanelSoundInArmedRow();
+
     // MIDI learn: controllers bound to parameters, in a file of their own.
     tavi::MidiMap midiMap;
 
@@ -208,7 +219,6 @@ private:
     void releaseKey (int note) noexcept;
     void gatherPanelNotes (tavi::BlockEventList& events) noexcept;
 
-    void storePanelSoundInArmedRow();
     void pushRowToParams (const float* row);
     bool swapPattern (int index) noexcept;
     void runSequencer (int numSamples, tavi::BlockEventList& events) noexcept;

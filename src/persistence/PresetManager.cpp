@@ -1,0 +1,381 @@
+#include "PresetManager.h"
+
+#include <KoltResources.h>
+
+#include "core/PluginProcessor.h"
+#include "persistence/PatternBlob.h"
+#include "persistence/PresetFormat.h"
+
+namespace tavi
+{
+
+namespace
+{
+juce::String factoryBankText()
+{
+    for (int i = 0; i < KoltResources::namedResourceListSize; ++i)
+    {
+        if (juce::String (KoltResources::originalFilenames[i]) == "factory-presets.json")
+        {
+            int size = 0;
+            if (const char* data = KoltResources::getNamedResource (KoltResources::namedResourceList[i], size))
+                return juce::String::fromUTF8 (data, size);
+        }
+    }
+    return {};
+}
+
+void setNormalised (juce::RangedAudioParameter& p, float value)
+{
+    p.setValue (value);
+    p.sendValueChangedMessageToListeners (value);
+}
+} // namespace
+
+juce::File PresetManager::defaultFolder()
+{
+    return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
+        .getChildFile ("KOLT Audio Engineering")
+        .getChildFile ("TAVI 4000")
+        .getChildFile ("Presets");
+}
+
+PresetManager::PresetManager (TaviProcessor& owner, const juce::File& presetFolder)
+    : processor (owner), parameters (owner.parameters), folder (presetFolder)
+{
+    const auto bank = juce::JSON::parse (factoryBankText());
+    if (bank.isObject() && bank["presets"].isArray())
+        factoryBank = bank["presets"];
+
+    if (! folder.isDirectory())
+        folder.createDirectory();
+    rescan();
+    snapshot = captureValues();
+}
+
+PresetManager::~PresetManager()
+{
+    stopTimer();
+}
+
+void PresetManager::rescan()
+{
+    entries.clear();
+    if (const auto* presets = factoryBank.getArray())
+        for (int i = 0; i < presets->size(); ++i)
+            entries.push_back ({ presets->getReference (i)["name"].toString(), presets->getReference (i)["category"].toString(), true, i, {}, false });
+
+    if (folder.isDirectory())
+    {
+        for (const auto& file : folder.findChildFiles (juce::File::findFiles, false, "*.tavi"))
+        {
+            Entry e { file.getFileNameWithoutExtension(), "User", false, -1, file.getFullPathName(), false };
+            if (const auto info = readPresetFileInfo (file))
+            {
+                e.category = info->category;
+                e.sound = info->isSound;
+            }
+            entries.push_back (e);
+        }
+    }
+    sendChangeMessage();
+}
+
+std::vector<float> PresetManager::captureValues() const
+{
+    std::vector<float> values;
+    for (auto* p : processor.getParameters())
+        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p))
+            values.push_back (ranged->getValue());
+    return values;
+}
+
+bool PresetManager::hasChanged() const
+{
+    const auto now = captureValues();
+    if (now.size() != snapshot.size())
+        return true;
+    for (size_t i = 0; i < now.size(); ++i)
+        if (std::abs (now[i] - snapshot[i]) > 1.0e-6f)
+            return true;
+    return false;
+}
+
+std::vector<int> PresetManager::indicesFor (const juce::String& category, const juce::String& search) const
+{
+    std::vector<int> result;
+    for (int i = 0; i < (int) entries.size(); ++i)
+    {
+        const auto& e = entries[(size_t) i];
+        const bool inCategory = category.isEmpty() || category == "All" || category == e.category;
+        const bool found = search.isEmpty() || e.name.containsIgnoreCase (search) || e.category.containsIgnoreCase (search);
+        if (inCategory && found)
+            result.push_back (i);
+    }
+    return result;
+}
+
+void PresetManager::step (int delta, const juce::String& category, const juce::String& search)
+{
+    const auto list = indicesFor (category, search);
+    if (list.empty())
+        return;
+
+    const auto at = std::find (list.begin(), list.end(), currentIndex);
+    const int p = at == list.end() ? 0 : (int) (at - list.begin());
+    const int n = (int) list.size();
+    const int target = list[(size_t) (((delta + n + p) % n + n) % n)];
+    if (target >= 0 && target < (int) entries.size())
+        load (target);
+}
+
+void PresetManager::load (int index)
+{
+    morphTo ([this, index] { loadNow (index); });
+}
+
+bool PresetManager::loadNow (int index)
+{
+    if (index < 0 || index >= (int) entries.size())
+        return false;
+
+    processor.leaveLockMode();
+    const auto entry = entries[(size_t) index];
+
+    bool ok = false;
+    if (entry.sound)
+    {
+        const float armed = processor.lockMode.load() ? processor.lockBackup[pid::seqTrack]
+                                                      : parameters.getRawParameterValue ("seqTrack")->load();
+        ok = loadSoundToTrack (index, juce::jlimit (0, kNumTracks - 1, (int) armed)).wasOk();
+    }
+    else if (entry.factory)
+    {
+        ok = loadFactory (factoryBank[entry.factoryIndex]);
+    }
+    else if (const auto state = readPresetState (juce::File (entry.file)))
+    {
+        processor.setStateInformation (state->getData(), (int) state->getSize());
+        ok = true;
+    }
+
+    if (ok)
+    {
+        currentName = entry.name;
+        currentIndex = index;
+        snapshot = captureValues();
+        sendChangeMessage();
+    }
+    return ok;
+}
+
+bool PresetManager::loadFactory (const juce::var& preset)
+{
+    if (! preset.isObject())
+        return false;
+
+    for (auto* p : processor.getParameters())
+        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p))
+            setNormalised (*ranged, ranged->getDefaultValue());
+
+    {
+        const juce::SpinLock::ScopedLockType lock (processor.seqLock);
+        processor.liveSeq = SeqData {};
+    }
+
+    processor.sampleData = SampleData {};
+    processor.refreshSampleZones();
+
+    if (auto* params = preset["params"].getDynamicObject())
+        for (const auto& member : params->getProperties())
+            if (auto* p = parameters.getParameter (member.name.toString()))
+                setNormalised (*p, p->convertTo0to1 ((float) (double) member.value));
+
+    if (preset["seq"].isObject())
+    {
+        SeqData seq;
+        {
+            const juce::SpinLock::ScopedLockType lock (processor.seqLock);
+            seq = processor.liveSeq;
+        }
+        readFactorySequence (preset["seq"], seq);
+        const juce::SpinLock::ScopedLockType lock (processor.seqLock);
+        processor.liveSeq = seq;
+    }
+
+    {
+        float current[kNumParams];
+        for (int i = 0; i < kNumParams; ++i)
+            current[i] = parameters.getRawParameterValue (paramId (i))->load();
+        const juce::SpinLock::ScopedLockType lock (processor.kitLock);
+        for (auto& row : processor.kit)
+            std::copy (std::begin (current), std::end (current), std::begin (row));
+    }
+
+    // A fresh instrument: one pattern, the one just loaded.
+    PatternSlots old;
+    {
+        const juce::SpinLock::ScopedLockType seq (processor.seqLock);
+        const juce::SpinLock::ScopedLockType kit (processor.kitLock);
+        for (int i = 0; i < kNumPatterns; ++i)
+            std::swap (old[(size_t) i], processor.patternSlots[(size_t) i]);
+        processor.patternSlots[0] = std::make_unique<PatternSlot>();
+        processor.currentPattern.store (0);
+        processor.queuedPattern.store (-1);
+    }
+    processor.stashLivePattern();
+
+    if (const auto* rows = preset["kit"].getArray(); rows != nullptr && ! rows->isEmpty())
+    {
+        {
+            const juce::SpinLock::ScopedLockType lock (processor.kitLock);
+            for (int j = 0; j < std::min (rows->size(), kNumTracks); ++j)
+            {
+                auto* object = rows->getReference (j).getDynamicObject();
+                if (object == nullptr)
+                    continue;
+                for (const auto& member : object->getProperties())
+                {
+                    const int index = paramIndex (member.name.toString());
+                    if (index < 0 || ! isTrackParam (index))
+                        continue;
+                    if (auto* p = parameters.getParameter (paramId (index)))
+                        processor.kit[j][index] = snapToParameter (*p, (float) (double) member.value);
+                }
+            }
+        }
+        processor.applyKitToParams();
+    }
+    return true;
+}
+
+bool PresetManager::readSound (const Entry& entry, float* values) const
+{
+    if (entry.factory)
+        return readSoundFromFactory (factoryBank[entry.factoryIndex], values);
+    return readSoundFromFile (juce::File (entry.file), values);
+}
+
+juce::Result PresetManager::loadSoundToTrack (int index, int track)
+{
+    const auto fail = juce::Result::fail (kPresetReadError);
+    if (index < 0 || index >= (int) entries.size())
+        return fail;
+
+    float values[kNumParams];
+    if (! readSound (entries[(size_t) index], values))
+        return fail;
+
+    processor.storePanelSoundInArmedRow();
+    {
+        const juce::SpinLock::ScopedLockType lock (processor.kitLock);
+        auto* row = processor.kit[juce::jlimit (0, kNumTracks - 1, track)];
+        for (int i = 0; i < kNumParams; ++i)
+            if (isTrackParam (i))
+                row[i] = values[i];
+    }
+    processor.applyKitToParams();
+    sendChangeMessage();
+    return juce::Result::ok();
+}
+
+void PresetManager::savedAs (const juce::String& name)
+{
+    rescan();
+    currentName = name;
+    currentIndex = -1;
+    for (int i = 0; i < (int) entries.size(); ++i)
+    {
+        if (entries[(size_t) i].name == name)
+        {
+            currentIndex = i;
+            break;
+        }
+    }
+    snapshot = captureValues();
+    sendChangeMessage();
+}
+
+std::vector<juce::RangedAudioParameter*> PresetManager::glidingParams() const
+{
+    std::vector<juce::RangedAudioParameter*> result;
+    for (auto* p : processor.getParameters())
+        if (auto* f = dynamic_cast<juce::AudioParameterFloat*> (p); f != nullptr && f->getParameterID() != "morphTime")
+            result.push_back (f);
+    return result;
+}
+
+std::vector<juce::RangedAudioParameter*> PresetManager::flippingParams() const
+{
+    std::vector<juce::RangedAudioParameter*> result;
+    for (auto* p : processor.getParameters())
+        if (auto* r = dynamic_cast<juce::RangedAudioParameter*> (p); r != nullptr && dynamic_cast<juce::AudioParameterFloat*> (p) == nullptr)
+            result.push_back (r);
+    return result;
+}
+
+void PresetManager::morphTo (const std::function<void()>& change)
+{
+    const float seconds = parameters.getRawParameterValue ("morphTime")->load();
+    if (seconds < 0.01f)
+    {
+        stopTimer(); // an unfinished glide must not overwrite the new preset
+        change();
+        return;
+    }
+
+    const auto gliding = glidingParams();
+    const auto flipping = flippingParams();
+    glideStart.clear();
+    glideTarget.clear();
+    flipStart.clear();
+    flipTarget.clear();
+    for (auto* p : gliding)
+        glideStart.push_back (p->getValue());
+    for (auto* p : flipping)
+        flipStart.push_back (p->getValue());
+
+    change();
+
+    for (auto* p : gliding)
+        glideTarget.push_back (p->getValue());
+    for (auto* p : flipping)
+        flipTarget.push_back (p->getValue());
+    for (size_t i = 0; i < gliding.size(); ++i)
+        setNormalised (*gliding[i], glideStart[i]);
+    for (size_t i = 0; i < flipping.size(); ++i)
+        setNormalised (*flipping[i], flipStart[i]);
+
+    progress = 0.0f;
+    stepSize = 1.0f / (seconds * 50.0f);
+    flipped = false;
+    startTimer (20);
+}
+
+void PresetManager::timerCallback()
+{
+    progress += stepSize;
+    if (progress >= 1.0f - 1.0e-5f)
+        progress = 1.0f; // fifty steps of 0.02 make a second, whatever float rounding says
+    const float t = progress;
+
+    const auto gliding = glidingParams();
+    for (size_t i = 0; i < std::min (gliding.size(), glideTarget.size()); ++i)
+        setNormalised (*gliding[i], glideStart[i] + (glideTarget[i] - glideStart[i]) * t);
+
+    if (t >= 0.5f && ! flipped)
+    {
+        const auto flipping = flippingParams();
+        for (size_t i = 0; i < std::min (flipping.size(), flipTarget.size()); ++i)
+            setNormalised (*flipping[i], flipTarget[i]);
+        flipped = true;
+    }
+
+    if (progress >= 1.0f)
+    {
+        stopTimer();
+        sendChangeMessage();
+    }
+}
+
+} // namespace tavi

@@ -1,0 +1,81 @@
+#pragma once
+
+// Everything the preset browser lists (the factory bank, then the user's files),
+// loading an entry into the whole instrument or onto one track, stepping through
+// the list, the current preset with a snapshot of its parameters for the changed
+// mark, and the morph: a load glides the continuous parameters over morphTime and
+// flips the switch-like ones half way, driven by this object's own timer.
+//
+// Message thread only. The sequence and kit are written under the processor's
+// seqLock and kitLock; parameters through their own objects.
+
+#include <functional>
+#include <vector>
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+class TaviProcessor;
+
+namespace tavi
+{
+
+class PresetManager : public juce::ChangeBroadcaster,
+                      private juce::Timer
+{
+public:
+    struct Entry
+    {
+        juce::String name, category;
+        bool factory = false;
+        int factoryIndex = -1;
+        juce::String file;
+        bool sound = false;
+    };
+
+    static juce::File defaultFolder();
+
+    PresetManager (TaviProcessor& owner, const juce::File& folder = defaultFolder());
+    ~PresetManager() override;
+
+    void rescan();
+    std::vector<float> captureValues() const;
+    std::vector<int> indicesFor (const juce::String& category, const juce::String& search) const;
+    void step (int delta, const juce::String& category, const juce::String& search);
+    void load (int index);
+    juce::Result loadSoundToTrack (int index, int track);
+
+    void morphTo (const std::function<void()>& change);
+    std::vector<juce::RangedAudioParameter*> glidingParams() const;
+    std::vector<juce::RangedAudioParameter*> flippingParams() const;
+    void timerCallback() override;
+
+    const std::vector<Entry>& getEntries() const noexcept { return entries; }
+    const juce::String& getCurrentName() const noexcept { return currentName; }
+    int getCurrentIndex() const noexcept { return currentIndex; }
+    bool hasChanged() const;
+    const juce::File& getFolder() const noexcept { return folder; }
+    bool isMorphing() const noexcept { return isTimerRunning(); }
+
+    // After a save: the list again, the current preset looked up by name.
+    void savedAs (const juce::String& name);
+
+private:
+    bool loadNow (int index);
+    bool loadFactory (const juce::var& preset);
+    bool readSound (const Entry& entry, float* values) const;
+
+    TaviProcessor& processor;
+    juce::AudioProcessorValueTreeState& parameters;
+    juce::var factoryBank;
+    std::vector<Entry> entries;
+    juce::File folder;
+    juce::String currentName;
+    int currentIndex = -1;
+    std::vector<float> snapshot;
+
+    std::vector<float> glideStart, glideTarget, flipStart, flipTarget;
+    float progress = 0.0f, stepSize = 0.0f;
+    bool flipped = false;
+};
+
+} // namespace tavi
