@@ -1,6 +1,7 @@
 #include "FilterSection.h"
 
 #include "ControlMath.h"
+#include "Lanes.h"
 
 #include <cmath>
 #include <cstring>
@@ -127,69 +128,265 @@ void FilterSection::process (float inLeft, float inRight, float& outLeft, float&
     }
 }
 
-void FilterSection::processBlock (const float* inLeft, const float* inRight, float* outLeft, float* outRight,
-                                  int n) noexcept
+void FilterLanes::clearLane (int lane, int first, int last, int factor) noexcept
+{
+    for (int step = first; step < last; ++step)
+    {
+        for (int k = step * factor; k < (step + 1) * factor; ++k)
+            left[k][lane] = right[k][lane] = 0.0f;
+        gA[step][lane] = gB[step][lane] = kA[step][lane] = kB[step][lane] = 0.0f;
+        driveA[step][lane] = driveB[step][lane] = levelA[step][lane] = levelB[step][lane] = blend[step][lane] = 0.0f;
+    }
+}
+
+void FilterSection::writeLane (FilterLanes& lanes, int lane, int step) noexcept
 {
     const auto& a = settingsA;
     const auto& b = settingsB;
     if (cutoffsChanged)
     {
-        filters[aLeft].setCutoff (a.cutoff);
-        filters[aRight].setCutoff (a.cutoff);
-        filters[bLeft].setCutoff (b.cutoff);
-        filters[bRight].setCutoff (b.cutoff);
+        // Left and right always see the same cutoffs, so their coefficients stay equal.
+        for (int i : { aLeft, aRight })
+            filters[i].setCutoff (a.cutoff);
+        for (int i : { bLeft, bRight })
+            filters[i].setCutoff (b.cutoff);
         cutoffsChanged = false;
     }
+    lanes.gA[step][lane] = filters[aLeft].g;
+    lanes.gB[step][lane] = filters[bLeft].g;
+    lanes.kA[step][lane] = Filter::kMaxFeedback * a.resonance;
+    lanes.kB[step][lane] = Filter::kMaxFeedback * b.resonance;
+    lanes.driveA[step][lane] = a.drive;
+    lanes.driveB[step][lane] = b.drive;
+    lanes.levelA[step][lane] = a.levelFactor;
+    lanes.levelB[step][lane] = b.levelFactor;
+    lanes.blend[step][lane] = blend;
+}
 
-    if (! serial)
+namespace
+{
+
+using namespace lanes;
+
+// One ladder's state in each of the four lanes.
+struct LadderLanes
+{
+    F4 s0, s1, s2, s3, solved;
+
+    void takeWhere (M4 m, const LadderLanes& o) noexcept
     {
-        // A and B side by side: the four ladders share one pass per sub-sample.
-        Filter* const quad[4] { &filters[aLeft], &filters[aRight], &filters[bLeft], &filters[bRight] };
-        const float resonance[4] { a.resonance, a.resonance, b.resonance, b.resonance };
-        const FilterMode modes[4] { a.mode, a.mode, b.mode, b.mode };
-        float in[4][4], out[4][4];
-        for (int i = 0; i < n; ++i)
+        s0 = select (m, o.s0, s0);
+        s1 = select (m, o.s1, s1);
+        s2 = select (m, o.s2, s2);
+        s3 = select (m, o.s3, s3);
+        solved = select (m, o.solved, solved);
+    }
+};
+
+// A filter mode per lane (Filter's mode shapes).
+struct ShapeLanes
+{
+    F4 f, w, l, h;
+    M4 highPass1, highPass2;
+};
+
+// What one host sample's coefficient fixes for every sub-sample and both sides:
+// the stages' gains and the feedback tap's slope B (see Filter::run).
+struct StepLanes
+{
+    F4 g, h, k, feedback, B, bk;
+
+    StepLanes (F4 gain, F4 kk, const ShapeLanes& m) noexcept
+        : g (gain), h (splat (1.0f) - gain), k (kk), feedback (kk / splat (Filter::kSatScale))
+    {
+        const F4 b1 = select (m.highPass1, h, g);
+        const F4 b2 = select (m.highPass2, h * b1, g * b1);
+        const F4 b4 = g * g * b2;
+        B = m.f * b2 + m.w * b4;
+        bk = B * k;
+    }
+};
+
+// Filter::run lane by lane.
+inline F4 runLadder (LadderLanes& st, F4 input, const StepLanes& c, const ShapeLanes& m) noexcept
+{
+    const F4 x = input * splat (Filter::kInputGain);
+    const F4 g = c.g, h = c.h;
+    F4 t0 = st.s0, t1 = st.s1, t2 = st.s2, t3 = st.s3;
+
+    const F4 c1 = select (m.highPass1, -h * t0, h * t0);
+    const F4 c2 = select (m.highPass2, h * (c1 - t1), g * c1 + h * t1);
+    const F4 c4 = g * (g * c2 + h * t2) + h * t3;
+    const F4 C = m.f * c2 + m.w * c4;
+
+    F4 a = st.solved;
+    for (int i = 0; i < 2; ++i)
+    {
+        const F4 z = clamp (splat (Filter::kSatScale) * (c.B * a + C), splat (-3.0f), splat (3.0f));
+        const F4 z2 = z * z;
+        const F4 n = z * (splat (27.0f) + z2);
+        const F4 d = splat (27.0f) + splat (9.0f) * z2;
+        const F4 e = splat (9.0f) - z2;
+        a = a - ((a - x) * d + c.feedback * n) * d / (d * d + c.bk * (e * e * e));
+    }
+    F4 solved = flushTiny (a);
+
+    const F4 bend = splat (Filter::kBend);
+    F4 u = a + bend * a * a;
+    F4 v = g * (u - t0);
+    F4 lp = t0 + v;
+    t0 = flushTiny (lp + v);
+    const F4 out1 = select (m.highPass1, u - lp, lp);
+
+    u = out1 + bend * out1 * out1;
+    v = g * (u - t1);
+    lp = t1 + v;
+    t1 = flushTiny (lp + v);
+    const F4 out2 = select (m.highPass2, u - lp, lp);
+
+    u = out2 + bend * out2 * out2;
+    v = g * (u - t2);
+    const F4 out3 = t2 + v;
+    t2 = flushTiny (out3 + v);
+
+    u = out3 + bend * out3 * out3;
+    v = g * (u - t3);
+    const F4 out4 = t3 + v;
+    t3 = flushTiny (out4 + v);
+
+    const F4 y = m.l * out2 + m.h * out4;
+
+    // A non-finite result clears that lane's ladder and gives silence.
+    const M4 finite = isFinite (y);
+    const F4 zero = splat (0.0f);
+    st.s0 = select (finite, t0, zero);
+    st.s1 = select (finite, t1, zero);
+    st.s2 = select (finite, t2, zero);
+    st.s3 = select (finite, t3, zero);
+    st.solved = select (finite, solved, zero);
+    return select (finite, y, zero);
+}
+
+} // namespace
+
+void FilterSection::runLanes (FilterLanes& lanes, int steps, int factor) noexcept
+{
+    alignas (16) float state[4][5][4] {}; // filter, field, lane
+    alignas (16) float shape[2][4][4] {}; // A / B, f w l h, lane
+    bool hp[2][2][4] {}, serialLane[4] {};
+    for (int lane = 0; lane < 4; ++lane)
+    {
+        const auto* section = lanes.sections[lane];
+        const FilterMode modes[2] { section != nullptr ? section->settingsA.mode : FilterMode::lp24,
+                                    section != nullptr ? section->settingsB.mode : FilterMode::lp24 };
+        for (int ab = 0; ab < 2; ++ab)
         {
-            in[i][0] = inLeft[i] * a.drive;
-            in[i][1] = inRight[i] * a.drive;
-            in[i][2] = inLeft[i] * b.drive;
-            in[i][3] = inRight[i] * b.drive;
+            const auto& m = Filter::kModes[static_cast<int32_t> (modes[ab]) & 3];
+            shape[ab][0][lane] = m.f;
+            shape[ab][1][lane] = m.w;
+            shape[ab][2][lane] = m.l;
+            shape[ab][3][lane] = m.h;
+            hp[ab][0][lane] = m.highPass1;
+            hp[ab][1][lane] = m.highPass2;
         }
-        Filter::processQuad (quad, resonance, modes, in, out, n);
-        for (int i = 0; i < n; ++i)
+        if (section == nullptr)
+            continue;
+        serialLane[lane] = section->serial;
+        for (int f = 0; f < 4; ++f)
         {
-            const float al = out[i][0] * a.levelFactor, ar = out[i][1] * a.levelFactor;
-            const float bl = out[i][2] * b.levelFactor, br = out[i][3] * b.levelFactor;
-            outLeft[i] = al * (1.0f - blend) + bl * blend;
-            outRight[i] = ar * (1.0f - blend) + br * blend;
+            const auto& filter = section->filters[f];
+            for (int i = 0; i < 4; ++i)
+                state[f][i][lane] = filter.stages[i];
+            state[f][4][lane] = filter.solvedInput;
         }
-        return;
     }
 
-    float aInLeft[4], aInRight[4], aOutLeft[4], aOutRight[4];
-    for (int i = 0; i < n; ++i)
+    const auto shapeOf = [&] (int ab)
     {
-        aInLeft[i] = inLeft[i] * a.drive;
-        aInRight[i] = inRight[i] * a.drive;
-    }
-    Filter::processPairBlock (filters[aLeft], filters[aRight], aInLeft, aInRight, a.resonance, a.mode, aOutLeft,
-                              aOutRight, n);
+        return ShapeLanes { load (shape[ab][0]), load (shape[ab][1]), load (shape[ab][2]), load (shape[ab][3]),
+                            maskFromBools (hp[ab][0][0], hp[ab][0][1], hp[ab][0][2], hp[ab][0][3]),
+                            maskFromBools (hp[ab][1][0], hp[ab][1][1], hp[ab][1][2], hp[ab][1][3]) };
+    };
+    const auto ladderOf = [&] (int f)
+    {
+        return LadderLanes { load (state[f][0]), load (state[f][1]), load (state[f][2]), load (state[f][3]),
+                             load (state[f][4]) };
+    };
+    const ShapeLanes shapeA = shapeOf (0), shapeB = shapeOf (1);
+    const M4 serial = maskFromBools (serialLane[0], serialLane[1], serialLane[2], serialLane[3]);
+    LadderLanes al = ladderOf (aLeft), ar = ladderOf (aRight), bl = ladderOf (bLeft), br = ladderOf (bRight);
+    const bool stereo = lanes.stereo;
 
-    // Serial: A's output is B's input.
-    float bInLeft[4], bInRight[4];
-    for (int i = 0; i < n; ++i)
+    for (int step = 0; step < steps; ++step)
     {
-        bInLeft[i] = aOutLeft[i] * a.levelFactor * b.drive;
-        bInRight[i] = aOutRight[i] * a.levelFactor * b.drive;
-    }
-    float bOutLeft[4], bOutRight[4];
-    Filter::processPairBlock (filters[bLeft], filters[bRight], bInLeft, bInRight, b.resonance, b.mode, bOutLeft,
-                              bOutRight, n);
+        const StepLanes coeffA (load (lanes.gA[step]), load (lanes.kA[step]), shapeA);
+        const StepLanes coeffB (load (lanes.gB[step]), load (lanes.kB[step]), shapeB);
+        const F4 driveA = load (lanes.driveA[step]), driveB = load (lanes.driveB[step]);
+        const F4 levelA = load (lanes.levelA[step]), levelB = load (lanes.levelB[step]);
+        const F4 blend = load (lanes.blend[step]), unblend = splat (1.0f) - blend;
 
-    for (int i = 0; i < n; ++i)
+        for (int k = step * factor; k < (step + 1) * factor; ++k)
+        {
+            const F4 inLeft = load (lanes.left[k]);
+            const F4 xal = inLeft * driveA;
+            const F4 aLeftOut = runLadder (al, xal, coeffA, shapeA) * levelA;
+            const F4 xbl = select (serial, aLeftOut, inLeft) * driveB;
+            const F4 bLeftOut = runLadder (bl, xbl, coeffB, shapeB) * levelB;
+            const F4 outLeft = select (serial, bLeftOut, aLeftOut * unblend + bLeftOut * blend);
+            store (lanes.left[k], outLeft);
+
+            if (! stereo)
+            {
+                store (lanes.right[k], outLeft);
+                continue;
+            }
+
+            // A right ladder whose input equals its left's takes the left's state and output.
+            const F4 inRight = load (lanes.right[k]);
+            const F4 xar = inRight * driveA;
+            F4 aRightOut = runLadder (ar, xar, coeffA, shapeA) * levelA;
+            const M4 sameA = xar == xal;
+            ar.takeWhere (sameA, al);
+            aRightOut = select (sameA, aLeftOut, aRightOut);
+
+            const F4 xbr = select (serial, aRightOut, inRight) * driveB;
+            F4 bRightOut = runLadder (br, xbr, coeffB, shapeB) * levelB;
+            const M4 sameB = xbr == xbl;
+            br.takeWhere (sameB, bl);
+            bRightOut = select (sameB, bLeftOut, bRightOut);
+
+            store (lanes.right[k], select (serial, bRightOut, aRightOut * unblend + bRightOut * blend));
+        }
+    }
+
+    if (! stereo)
     {
-        outLeft[i] = bOutLeft[i] * b.levelFactor;
-        outRight[i] = bOutRight[i] * b.levelFactor;
+        ar = al;
+        br = bl;
+    }
+
+    const LadderLanes* const ladders[4] { &al, &ar, &bl, &br };
+    for (int f = 0; f < 4; ++f)
+    {
+        const auto& l = *ladders[f];
+        store (state[f][0], l.s0);
+        store (state[f][1], l.s1);
+        store (state[f][2], l.s2);
+        store (state[f][3], l.s3);
+        store (state[f][4], l.solved);
+    }
+    for (int lane = 0; lane < 4; ++lane)
+    {
+        auto* section = lanes.sections[lane];
+        if (section == nullptr)
+            continue;
+        for (int f = 0; f < 4; ++f)
+        {
+            auto& filter = section->filters[f];
+            for (int i = 0; i < 4; ++i)
+                filter.stages[i] = state[f][i][lane];
+            filter.solvedInput = state[f][4][lane];
+        }
     }
 }
 

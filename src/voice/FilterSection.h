@@ -24,6 +24,43 @@ struct FilterControl
     float toleranceB = 0.0f;
 };
 
+class FilterSection;
+
+// The filter work of up to four voices over a stretch of host samples, one voice
+// per lane. Each voice writes its halved source sum per sub-sample and its
+// settings per host sample (FilterSection::writeLane); FilterSection::runLanes
+// then takes all sixteen ladders through the stretch together and leaves each
+// lane's section outputs in place of its inputs. Ladders of different voices
+// have no dependency on each other, so running them side by side fills the
+// vector lanes and overlaps their long serial chains.
+struct FilterLanes
+{
+    static constexpr int kMaxSteps = 16;          // host samples per stretch
+    static constexpr int kMaxSub = 4 * kMaxSteps; // sub-samples at the highest oversampling
+
+    // Per sub-sample: in, the sources' sum already halved; out, the section's output.
+    alignas (16) float left[kMaxSub][4];
+    alignas (16) float right[kMaxSub][4];
+
+    // Per host sample: both filters' coefficients, feedback, drive and level, and the blend.
+    alignas (16) float gA[kMaxSteps][4], gB[kMaxSteps][4];
+    alignas (16) float kA[kMaxSteps][4], kB[kMaxSteps][4];
+    alignas (16) float driveA[kMaxSteps][4], driveB[kMaxSteps][4];
+    alignas (16) float levelA[kMaxSteps][4], levelB[kMaxSteps][4];
+    alignas (16) float blend[kMaxSteps][4];
+
+    // The section each lane belongs to (its ladders' state); null for an unused lane.
+    FilterSection* sections[4] {};
+
+    // Set when some lane's left and right inputs differ in some sub-sample. While it
+    // stays clear every right ladder would only copy its left one, so none of them runs.
+    bool stereo = false;
+
+    // Silence and neutral settings for steps first..last-1 of a lane, whose voice is
+    // unused or has ended: what the ladders do there is never heard.
+    void clearLane (int lane, int first, int last, int factor) noexcept;
+};
+
 // One filter's values for a host sample.
 struct FilterSettings
 {
@@ -57,10 +94,14 @@ public:
     // Per sub-sample. inLeft / inRight are the sources' sum already halved.
     void process (float inLeft, float inRight, float& outLeft, float& outRight) noexcept;
 
-    // The n sub-samples (at most 4) of one host sample at once. In parallel routing the
-    // four ladders run side by side in one vector; in serial routing A runs over all
-    // sub-samples, then B.
-    void processBlock (const float* inLeft, const float* inRight, float* outLeft, float* outRight, int n) noexcept;
+    // Per host sample after update(), for the lane path: brings the coefficients up to
+    // date and writes this sample's settings into the lane's step.
+    void writeLane (FilterLanes& lanes, int lane, int step) noexcept;
+
+    // Runs every used lane's four filters through `steps` host samples of `factor`
+    // sub-samples each: the same arithmetic, bit for bit, as process() on each voice
+    // alone. The lanes' modes and routing are those of their last update().
+    static void runLanes (FilterLanes& lanes, int steps, int factor) noexcept;
 
     const FilterSettings& getSettingsA() const noexcept { return settingsA; }
     const FilterSettings& getSettingsB() const noexcept { return settingsB; }

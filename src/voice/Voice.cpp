@@ -145,12 +145,61 @@ void Voice::takeLfoPhases (bool lfo1Synced, float lfo1Phase, float lfo2Phase) no
 
 void Voice::render (float* left, float* right, int numSamples, const Performance& perf) noexcept
 {
-    float subLeft[4] {}, subRight[4] {};
+    FilterLanes lanes;
+    Voice* const group[1] { this };
+    renderGroup (group, 1, lanes, left, right, numSamples, perf);
+}
 
-    for (int i = 0; i < numSamples; ++i)
+void Voice::renderGroup (Voice* const* group, int count, FilterLanes& lanes, float* left, float* right,
+                         int numSamples, const Performance& perf) noexcept
+{
+    count = std::clamp (count, 0, 4);
+    if (count == 0)
+        return;
+    const int factor = group[0]->factor;
+
+    for (int start = 0; start < numSamples; start += FilterLanes::kMaxSteps)
+    {
+        const int steps = std::min (FilterLanes::kMaxSteps, numSamples - start);
+        lanes.stereo = false;
+
+        int counts[4] {};
+        int longest = 0;
+        for (int lane = 0; lane < 4; ++lane)
+        {
+            Voice* const v = lane < count ? group[lane] : nullptr;
+            if (v != nullptr && v->isActive())
+            {
+                counts[lane] = v->renderSources (lanes, lane, steps, perf);
+                lanes.sections[lane] = &v->filters;
+                longest = std::max (longest, counts[lane]);
+            }
+            else
+            {
+                lanes.clearLane (lane, 0, steps, factor);
+                lanes.sections[lane] = nullptr;
+            }
+        }
+        if (longest == 0)
+            return;
+
+        FilterSection::runLanes (lanes, longest, factor);
+
+        for (int lane = 0; lane < count; ++lane)
+            if (counts[lane] > 0)
+                group[lane]->mixLane (lanes, lane, counts[lane], left + start, right + start);
+    }
+}
+
+int Voice::renderSources (FilterLanes& lanes, int lane, int numSteps, const Performance& perf) noexcept
+{
+    for (int i = 0; i < numSteps; ++i)
     {
         if (! isActive())
-            return;
+        {
+            lanes.clearLane (lane, i, numSteps, factor);
+            return i;
+        }
 
         ++age;
         const auto& p = params();
@@ -162,7 +211,8 @@ void Voice::render (float* left, float* right, int numSamples, const Performance
         if (! envelopes[ampEnvelope].isActive())
         {
             lastGain = 0.0f;
-            return;
+            lanes.clearLane (lane, i, numSteps, factor);
+            return i;
         }
 
         drift += (driftTarget - drift) * driftCoeff;
@@ -195,24 +245,40 @@ void Voice::render (float* left, float* right, int numSamples, const Performance
 
         const float velocityGain = p.velToAmp * velocity + 1.0f - p.velToAmp;
         lastGain = control::floorZero (1.0f + matrix.amount (modDst::amp)) * envAmp * velocityGain * targets.ampFactor;
+        stepGains[i] = lastGain;
 
         const float voicePan = control::clamp (p.pan + p.spread * spreadSide + matrix.amount (modDst::pan), -1.0f, 1.0f);
         bank.setControl (p, note, baseHz, voicePan, SourceModulation::fromMatrix (matrix, targets.shapeOffset));
         filters.update (p, matrix,
                         { note, velocity, perf.aftertouch, envFilter, targets.cutoffOctaves, tolerances[8], tolerances[9] });
+        filters.writeLane (lanes, lane, i);
 
-        float sourceLeft[4], sourceRight[4];
-        for (int k = 0; k < factor; ++k)
+        bool stereo = false;
+        for (int k = i * factor; k < (i + 1) * factor; ++k)
         {
             float l = 0.0f, r = 0.0f;
             bank.process (l, r);
-            sourceLeft[k] = l * 0.5f;
-            sourceRight[k] = r * 0.5f;
+            lanes.left[k][lane] = l * 0.5f;
+            lanes.right[k][lane] = r * 0.5f;
+            stereo = stereo || lanes.left[k][lane] != lanes.right[k][lane];
         }
-        filters.processBlock (sourceLeft, sourceRight, subLeft, subRight, factor);
+        lanes.stereo = lanes.stereo || stereo;
+    }
+    return numSteps;
+}
 
-        left[i] += decimators[0].process (subLeft) * lastGain;
-        right[i] += decimators[1].process (subRight) * lastGain;
+void Voice::mixLane (const FilterLanes& lanes, int lane, int count, float* left, float* right) noexcept
+{
+    float subLeft[4] {}, subRight[4] {};
+    for (int i = 0; i < count; ++i)
+    {
+        for (int k = 0; k < factor; ++k)
+        {
+            subLeft[k] = lanes.left[i * factor + k][lane];
+            subRight[k] = lanes.right[i * factor + k][lane];
+        }
+        left[i] += decimators[0].process (subLeft) * stepGains[i];
+        right[i] += decimators[1].process (subRight) * stepGains[i];
     }
 }
 

@@ -75,6 +75,12 @@ public:
     // envelope finishes its release.
     void render (float* left, float* right, int numSamples, const Performance& perf) noexcept;
 
+    // render() for up to four voices at once (all at one oversampling factor), their
+    // filters side by side. Each voice sounds exactly as it would alone; the sums
+    // reach the buffers in the order given.
+    static void renderGroup (Voice* const* group, int count, FilterLanes& lanes, float* left, float* right,
+                             int numSamples, const Performance& perf) noexcept;
+
     bool isActive() const noexcept { return envelopes[ampEnvelope].isActive(); }
     int32_t ampStage() const noexcept { return envelopes[ampEnvelope].getStage(); }
     bool isHeld() const noexcept
@@ -113,6 +119,15 @@ public:
 
 private:
     void refreshEnvelopes (const VoiceParams& p) noexcept;
+
+    // The control side and the sources of up to FilterLanes::kMaxSteps host samples into
+    // one lane; returns how many ran before the voice ended (the rest of the lane is cleared).
+    int renderSources (FilterLanes& lanes, int lane, int numSteps, const Performance& perf) noexcept;
+
+    // Decimates the lane's filtered sub-samples of `count` host samples and adds them in.
+    void mixLane (const FilterLanes& lanes, int lane, int count, float* left, float* right) noexcept;
+
+    float stepGains[FilterLanes::kMaxSteps] {};
 
     // The envelope settings and analogue of the last refresh: a held note repeats
     // them, and then the three envelopes need not look at their parameters.
