@@ -51,7 +51,8 @@ void FilterSection::reset() noexcept
         f.reset();
 }
 
-void FilterSection::update (const VoiceParams& p, const ModMatrix& m, const FilterControl& given) noexcept
+void FilterSection::update (const VoiceParams& p, const ModMatrix& m, const FilterControl& given,
+                            bool paramsUnchanged) noexcept
 {
     // Inputs that a zero amount multiplies away count as 0, so that a moving filter
     // envelope without envelope amount (or aftertouch without its depth) does not
@@ -67,9 +68,11 @@ void FilterSection::update (const VoiceParams& p, const ModMatrix& m, const Filt
                          m.amount (modDst::blend) };
     const auto same = [] (const auto& a, const auto& b) { return control::sameBits (a, b); };
     auto& last = lastInputs;
-    if (lastInputsValid && same (c, last.control) && same (mod, last.mod) && same (p.filterA, last.a)
-        && same (p.filterB, last.b) && same (p.velToFilter, last.velToFilter) && same (p.atToFilter, last.atToFilter)
-        && same (p.analogue, last.analogue) && same (p.blend, last.blend) && p.serial == last.serial)
+    if (lastInputsValid && same (c, last.control) && same (mod, last.mod)
+        && (paramsUnchanged
+            || (same (p.filterA, last.a) && same (p.filterB, last.b) && same (p.velToFilter, last.velToFilter)
+                && same (p.atToFilter, last.atToFilter) && same (p.analogue, last.analogue)
+                && same (p.blend, last.blend) && p.serial == last.serial)))
         return;
 
     std::memcpy (&last.control, &c, sizeof (c));
@@ -258,13 +261,14 @@ inline F4 runLadder (LadderLanes& st, F4 input, const StepLanes& c, const ShapeL
 
     // A non-finite result clears that lane's ladder and gives silence.
     const M4 finite = isFinite (y);
-    const F4 zero = splat (0.0f);
-    st.s0 = select (finite, t0, zero);
-    st.s1 = select (finite, t1, zero);
-    st.s2 = select (finite, t2, zero);
-    st.s3 = select (finite, t3, zero);
-    st.solved = select (finite, solved, zero);
-    return select (finite, y, zero);
+    if (all (finite))
+    {
+        st = { t0, t1, t2, t3, solved };
+        return y;
+    }
+    const M4 bad = ~finite;
+    st = { zeroWhere (bad, t0), zeroWhere (bad, t1), zeroWhere (bad, t2), zeroWhere (bad, t3), zeroWhere (bad, solved) };
+    return zeroWhere (bad, y);
 }
 
 } // namespace

@@ -89,7 +89,10 @@ public:
     void reset() noexcept;
 
     // Per host sample: cutoff, resonance, drive and level of both filters, and the blend.
-    void update (const VoiceParams& params, const ModMatrix& matrix, const FilterControl& control) noexcept;
+    // paramsUnchanged: the caller knows params equal, bit for bit, those of the previous
+    // call, so only the modulation and the note's values are compared.
+    void update (const VoiceParams& params, const ModMatrix& matrix, const FilterControl& control,
+                 bool paramsUnchanged = false) noexcept;
 
     // Per sub-sample. inLeft / inRight are the sources' sum already halved.
     void process (float inLeft, float inRight, float& outLeft, float& outRight) noexcept;

@@ -51,6 +51,8 @@ inline M4 maskFromBools (bool a, bool b, bool c, bool d) noexcept
     return { _mm_castsi128_ps (_mm_set_epi32 (d ? -1 : 0, c ? -1 : 0, b ? -1 : 0, a ? -1 : 0)) };
 }
 inline bool any (M4 m) noexcept { return _mm_movemask_ps (m.v) != 0; }
+inline bool all (M4 m) noexcept { return _mm_movemask_ps (m.v) == 15; }
+inline F4 zeroWhere (M4 m, F4 x) noexcept { return { _mm_andnot_ps (m.v, x.v) }; }
 
 #elif KOLT_LANES_NEON
 
@@ -88,6 +90,8 @@ inline M4 maskFromBools (bool a, bool b, bool c, bool d) noexcept
     return { vld1q_u32 (bits) };
 }
 inline bool any (M4 m) noexcept { return vmaxvq_u32 (m.v) != 0; }
+inline bool all (M4 m) noexcept { return vminvq_u32 (m.v) != 0; }
+inline F4 zeroWhere (M4 m, F4 x) noexcept { return { vreinterpretq_f32_u32 (vbicq_u32 (vreinterpretq_u32_f32 (x.v), m.v)) }; }
 
 #else
 
@@ -134,11 +138,13 @@ inline F4 clamp (F4 x, F4 lo, F4 hi) noexcept
 }
 inline M4 maskFromBools (bool a, bool b, bool c, bool d) noexcept { return { { a, b, c, d } }; }
 inline bool any (M4 m) noexcept { return m.v[0] || m.v[1] || m.v[2] || m.v[3]; }
+inline bool all (M4 m) noexcept { return m.v[0] && m.v[1] && m.v[2] && m.v[3]; }
+inline F4 zeroWhere (M4 m, F4 x) noexcept { return select (m, splat (0.0f), x); }
 
 #endif
 
 // control::flushTiny lane by lane.
-inline F4 flushTiny (F4 x) noexcept { return select (abs (x) < splat (1.0e-15f), splat (0.0f), x); }
+inline F4 flushTiny (F4 x) noexcept { return zeroWhere (abs (x) < splat (1.0e-15f), x); }
 
 // True in lanes whose value is finite (x - x is 0 only then).
 inline M4 isFinite (F4 x) noexcept { return (x - x) == splat (0.0f); }

@@ -37,6 +37,7 @@ void Voice::prepare (float hostSampleRate, int oversamplingFactor, int index) no
     for (auto& e : envelopes)
         e.prepare (hostRate);
     envelopeInputsValid = false;
+    lastParamsValid = false;
     lfo1.prepare (hostRate);
     lfo2.prepare (hostRate);
     matrix.reset();
@@ -100,6 +101,7 @@ void Voice::start (int newNote, float newVelocity, int newSource, const VoicePar
     source = newSource;
     track = -1;
 
+    lastParamsValid = false;
     const auto& p = params();
     bank.startNote (p.oscReset);
     filters.reset();
@@ -126,6 +128,7 @@ void Voice::slide (int newNote, float newVelocity, const VoiceParams& own, float
 {
     hasOwnParams = true;
     ownParams = own;
+    lastParamsValid = false;
     for (auto& e : envelopes)
         e.slide();
 
@@ -193,6 +196,13 @@ void Voice::renderGroup (Voice* const* group, int count, FilterLanes& lanes, flo
 
 int Voice::renderSources (FilterLanes& lanes, int lane, int numSteps, const Performance& perf) noexcept
 {
+    const bool paramsUnchanged = lastParamsValid && control::sameBits (params(), lastParams);
+    if (! paramsUnchanged)
+    {
+        std::memcpy (&lastParams, &params(), sizeof (VoiceParams));
+        lastParamsValid = true;
+    }
+
     for (int i = 0; i < numSteps; ++i)
     {
         if (! isActive())
@@ -203,7 +213,8 @@ int Voice::renderSources (FilterLanes& lanes, int lane, int numSteps, const Perf
 
         ++age;
         const auto& p = params();
-        refreshEnvelopes (p);
+        if (! (paramsUnchanged && envelopeInputsValid))
+            refreshEnvelopes (p);
 
         const float envFilter = envelopes[filterEnvelope].process();
         const float envAmp = envelopes[ampEnvelope].process();
@@ -232,7 +243,7 @@ int Voice::renderSources (FilterLanes& lanes, int lane, int numSteps, const Perf
 
         const ModSourceValues sources { 0.0f, s1, s2, envFilter, envAmp, velocity, perf.aftertouch,
                                         perf.modWheel, control::keyOctaves (note), noteRandom, env3 };
-        matrix.process (p.mod, sources);
+        matrix.process (p.mod, sources, paramsUnchanged);
 
         const float semitones = static_cast<float> (note - 69) + drift * p.analogue * 0.01f + perf.bend * p.bendRange
                                 + 24.0f * matrix.amount (modDst::pitchAll) + targets.pitchSemitones + glideOffset;
@@ -248,9 +259,11 @@ int Voice::renderSources (FilterLanes& lanes, int lane, int numSteps, const Perf
         stepGains[i] = lastGain;
 
         const float voicePan = control::clamp (p.pan + p.spread * spreadSide + matrix.amount (modDst::pan), -1.0f, 1.0f);
-        bank.setControl (p, note, baseHz, voicePan, SourceModulation::fromMatrix (matrix, targets.shapeOffset));
+        bank.setControl (p, note, baseHz, voicePan, SourceModulation::fromMatrix (matrix, targets.shapeOffset),
+                         paramsUnchanged);
         filters.update (p, matrix,
-                        { note, velocity, perf.aftertouch, envFilter, targets.cutoffOctaves, tolerances[8], tolerances[9] });
+                        { note, velocity, perf.aftertouch, envFilter, targets.cutoffOctaves, tolerances[8], tolerances[9] },
+                        paramsUnchanged);
         filters.writeLane (lanes, lane, i);
 
         bool stereo = false;

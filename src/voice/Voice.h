@@ -129,6 +129,12 @@ private:
 
     float stepGains[FilterLanes::kMaxSteps] {};
 
+    // The parameters of the last stretch. Within a render call they cannot change, and a
+    // stretch that repeats them bit for bit lets the units compare only their modulation.
+    // Cleared at every note start, so the units have always seen the copy kept here.
+    VoiceParams lastParams {};
+    bool lastParamsValid = false;
+
     // The envelope settings and analogue of the last refresh: a held note repeats
     // them, and then the three envelopes need not look at their parameters.
     struct EnvelopeInputs
