@@ -38,6 +38,20 @@ public:
     static constexpr float kSatScale = 2.73f;
     static constexpr float kBend = 0.004f;
 
+    // Stages 1 and 2 may be high-pass; the feedback taps f x stage 2 + w x stage 4;
+    // the output is l x stage 2 + h x stage 4.
+    struct ModeShape
+    {
+        bool highPass1, highPass2;
+        float f, w, l, h;
+    };
+    static constexpr ModeShape kModes[] = {
+        { false, false, 0.0f, 1.0f, 0.0f, 1.0f },             // LP 24
+        { true, true, 0.0f, 0.7704918f, 0.0f, 1.0f },         // BP 12
+        { true, false, 0.39166668f, 1.0f, 0.3125f, 0.6875f }, // BP 6
+        { true, true, 0.39166668f, 0.0f, 1.0f, 0.0f },        // HP 12
+    };
+
     // Stores the (oversampled) rate, clears the state and forgets the coefficient.
     void prepare (float sampleRate) noexcept;
 
@@ -79,20 +93,6 @@ public:
 
 private:
     friend class FilterSection; // runs the ladders of four voices side by side
-
-    // Stages 1 and 2 may be high-pass; the feedback taps f x stage 2 + w x stage 4;
-    // the output is l x stage 2 + h x stage 4.
-    struct ModeShape
-    {
-        bool highPass1, highPass2;
-        float f, w, l, h;
-    };
-    static constexpr ModeShape kModes[] = {
-        { false, false, 0.0f, 1.0f, 0.0f, 1.0f },             // LP 24
-        { true, true, 0.0f, 0.7704918f, 0.0f, 1.0f },         // BP 12
-        { true, false, 0.39166668f, 1.0f, 0.3125f, 0.6875f }, // BP 6
-        { true, true, 0.39166668f, 0.0f, 1.0f, 0.0f },        // HP 12
-    };
 
     float sampleRate = 44100.0f;
     float stages[4] {};

@@ -193,8 +193,43 @@ struct ShapeLanes
     M4 highPass1, highPass2;
 };
 
+// The ladder code is written once for a mode that differs lane by lane (Mode -1, the
+// shapes read from ShapeLanes) and once per mode shared by all four lanes, where the
+// mode's zero and unit weights drop out. The two agree to the bit, but for the sign of
+// an exact zero.
+template <int Mode>
+struct ModeOf
+{
+    static constexpr auto shape = Filter::kModes[Mode < 0 ? 0 : Mode];
+    static constexpr bool generic = Mode < 0;
+
+    static F4 pick (M4 perLane, bool fixed, F4 ifSet, F4 otherwise) noexcept
+    {
+        if constexpr (generic)
+            return select (perLane, ifSet, otherwise);
+        else
+            return fixed ? ifSet : otherwise;
+    }
+
+    // w x a + v x b with this mode's weights.
+    static F4 weigh (float v, F4 perLaneV, F4 a, float w, F4 perLaneW, F4 b) noexcept
+    {
+        if constexpr (generic)
+            return perLaneV * a + perLaneW * b;
+        else
+        {
+            if (v == 0.0f)
+                return w == 1.0f ? b : (w == 0.0f ? splat (0.0f) : splat (w) * b);
+            if (w == 0.0f)
+                return v == 1.0f ? a : splat (v) * a;
+            return splat (v) * a + (w == 1.0f ? b : splat (w) * b);
+        }
+    }
+};
+
 // What one host sample's coefficient fixes for every sub-sample and both sides:
 // the stages' gains and the feedback tap's slope B (see Filter::run).
+template <int Mode>
 struct StepLanes
 {
     F4 g, h, k, feedback, B, bk;
@@ -202,25 +237,28 @@ struct StepLanes
     StepLanes (F4 gain, F4 kk, const ShapeLanes& m) noexcept
         : g (gain), h (splat (1.0f) - gain), k (kk), feedback (kk / splat (Filter::kSatScale))
     {
-        const F4 b1 = select (m.highPass1, h, g);
-        const F4 b2 = select (m.highPass2, h * b1, g * b1);
+        using M = ModeOf<Mode>;
+        const F4 b1 = M::pick (m.highPass1, M::shape.highPass1, h, g);
+        const F4 b2 = M::pick (m.highPass2, M::shape.highPass2, h * b1, g * b1);
         const F4 b4 = g * g * b2;
-        B = m.f * b2 + m.w * b4;
+        B = M::weigh (M::shape.f, m.f, b2, M::shape.w, m.w, b4);
         bk = B * k;
     }
 };
 
 // Filter::run lane by lane.
-inline F4 runLadder (LadderLanes& st, F4 input, const StepLanes& c, const ShapeLanes& m) noexcept
+template <int Mode>
+inline F4 runLadder (LadderLanes& st, F4 input, const StepLanes<Mode>& c, const ShapeLanes& m) noexcept
 {
+    using M = ModeOf<Mode>;
     const F4 x = input * splat (Filter::kInputGain);
     const F4 g = c.g, h = c.h;
     F4 t0 = st.s0, t1 = st.s1, t2 = st.s2, t3 = st.s3;
 
-    const F4 c1 = select (m.highPass1, -h * t0, h * t0);
-    const F4 c2 = select (m.highPass2, h * (c1 - t1), g * c1 + h * t1);
+    const F4 c1 = M::pick (m.highPass1, M::shape.highPass1, -h * t0, h * t0);
+    const F4 c2 = M::pick (m.highPass2, M::shape.highPass2, h * (c1 - t1), g * c1 + h * t1);
     const F4 c4 = g * (g * c2 + h * t2) + h * t3;
-    const F4 C = m.f * c2 + m.w * c4;
+    const F4 C = M::weigh (M::shape.f, m.f, c2, M::shape.w, m.w, c4);
 
     F4 a = st.solved;
     for (int i = 0; i < 2; ++i)
@@ -239,13 +277,13 @@ inline F4 runLadder (LadderLanes& st, F4 input, const StepLanes& c, const ShapeL
     F4 v = g * (u - t0);
     F4 lp = t0 + v;
     t0 = flushTiny (lp + v);
-    const F4 out1 = select (m.highPass1, u - lp, lp);
+    const F4 out1 = M::pick (m.highPass1, M::shape.highPass1, u - lp, lp);
 
     u = out1 + bend * out1 * out1;
     v = g * (u - t1);
     lp = t1 + v;
     t1 = flushTiny (lp + v);
-    const F4 out2 = select (m.highPass2, u - lp, lp);
+    const F4 out2 = M::pick (m.highPass2, M::shape.highPass2, u - lp, lp);
 
     u = out2 + bend * out2 * out2;
     v = g * (u - t2);
@@ -257,10 +295,11 @@ inline F4 runLadder (LadderLanes& st, F4 input, const StepLanes& c, const ShapeL
     const F4 out4 = t3 + v;
     t3 = flushTiny (out4 + v);
 
-    const F4 y = m.l * out2 + m.h * out4;
+    const F4 y = M::weigh (M::shape.l, m.l, out2, M::shape.h, m.h, out4);
 
-    // A non-finite result clears that lane's ladder and gives silence.
-    const M4 finite = isFinite (y);
+    // A non-finite result clears that lane's ladder and gives silence. Both taps count,
+    // as in l x stage 2 + h x stage 4 with a zero weight, so no stage can latch.
+    const M4 finite = isFinite ((out2 - out2) + (out4 - out4)) & isFinite (y);
     if (all (finite))
     {
         st = { t0, t1, t2, t3, solved };
@@ -271,6 +310,78 @@ inline F4 runLadder (LadderLanes& st, F4 input, const StepLanes& c, const ShapeL
     return zeroWhere (bad, y);
 }
 
+struct LaneSetup
+{
+    ShapeLanes shapeA, shapeB;
+    M4 serial;
+    bool stereo;
+};
+
+template <int ModeA, int ModeB>
+void runStretch (FilterLanes& lanes, int steps, int factor, const LaneSetup& setup, LadderLanes& al,
+                 LadderLanes& ar, LadderLanes& bl, LadderLanes& br) noexcept
+{
+    const auto& shapeA = setup.shapeA;
+    const auto& shapeB = setup.shapeB;
+    const M4 serial = setup.serial;
+
+    for (int step = 0; step < steps; ++step)
+    {
+        const StepLanes<ModeA> coeffA (load (lanes.gA[step]), load (lanes.kA[step]), shapeA);
+        const StepLanes<ModeB> coeffB (load (lanes.gB[step]), load (lanes.kB[step]), shapeB);
+        const F4 driveA = load (lanes.driveA[step]), driveB = load (lanes.driveB[step]);
+        const F4 levelA = load (lanes.levelA[step]), levelB = load (lanes.levelB[step]);
+        const F4 blend = load (lanes.blend[step]), unblend = splat (1.0f) - blend;
+
+        for (int k = step * factor; k < (step + 1) * factor; ++k)
+        {
+            const F4 inLeft = load (lanes.left[k]);
+            const F4 xal = inLeft * driveA;
+            const F4 aLeftOut = runLadder (al, xal, coeffA, shapeA) * levelA;
+            const F4 xbl = select (serial, aLeftOut, inLeft) * driveB;
+            const F4 bLeftOut = runLadder (bl, xbl, coeffB, shapeB) * levelB;
+            const F4 outLeft = select (serial, bLeftOut, aLeftOut * unblend + bLeftOut * blend);
+            store (lanes.left[k], outLeft);
+
+            if (! setup.stereo)
+            {
+                store (lanes.right[k], outLeft);
+                continue;
+            }
+
+            // A right ladder whose input equals its left's takes the left's state and output.
+            const F4 inRight = load (lanes.right[k]);
+            const F4 xar = inRight * driveA;
+            F4 aRightOut = runLadder (ar, xar, coeffA, shapeA) * levelA;
+            const M4 sameA = xar == xal;
+            ar.takeWhere (sameA, al);
+            aRightOut = select (sameA, aLeftOut, aRightOut);
+
+            const F4 xbr = select (serial, aRightOut, inRight) * driveB;
+            F4 bRightOut = runLadder (br, xbr, coeffB, shapeB) * levelB;
+            const M4 sameB = xbr == xbl;
+            br.takeWhere (sameB, bl);
+            bRightOut = select (sameB, bLeftOut, bRightOut);
+
+            store (lanes.right[k], select (serial, bRightOut, aRightOut * unblend + bRightOut * blend));
+        }
+    }
+}
+
+template <int ModeA>
+void runStretchA (int modeB, FilterLanes& lanes, int steps, int factor, const LaneSetup& setup, LadderLanes& al,
+                  LadderLanes& ar, LadderLanes& bl, LadderLanes& br) noexcept
+{
+    switch (modeB)
+    {
+        case 0:  runStretch<ModeA, 0> (lanes, steps, factor, setup, al, ar, bl, br); break;
+        case 1:  runStretch<ModeA, 1> (lanes, steps, factor, setup, al, ar, bl, br); break;
+        case 2:  runStretch<ModeA, 2> (lanes, steps, factor, setup, al, ar, bl, br); break;
+        case 3:  runStretch<ModeA, 3> (lanes, steps, factor, setup, al, ar, bl, br); break;
+        default: runStretch<ModeA, -1> (lanes, steps, factor, setup, al, ar, bl, br); break;
+    }
+}
+
 } // namespace
 
 void FilterSection::runLanes (FilterLanes& lanes, int steps, int factor) noexcept
@@ -278,11 +389,35 @@ void FilterSection::runLanes (FilterLanes& lanes, int steps, int factor) noexcep
     alignas (16) float state[4][5][4] {}; // filter, field, lane
     alignas (16) float shape[2][4][4] {}; // A / B, f w l h, lane
     bool hp[2][2][4] {}, serialLane[4] {};
+
+    // An unused lane takes the first used lane's modes, so that it never breaks a shared mode.
+    int uniformMode[2] { -2, -2 };
+    FilterMode fill[2] { FilterMode::lp24, FilterMode::lp24 };
+    for (const auto* section : lanes.sections)
+    {
+        if (section == nullptr)
+            continue;
+        const FilterMode modes[2] { section->settingsA.mode, section->settingsB.mode };
+        for (int ab = 0; ab < 2; ++ab)
+        {
+            const int m = static_cast<int32_t> (modes[ab]) & 3;
+            if (uniformMode[ab] == -2)
+            {
+                uniformMode[ab] = m;
+                fill[ab] = modes[ab];
+            }
+            else if (uniformMode[ab] != m)
+            {
+                uniformMode[ab] = -1;
+            }
+        }
+    }
+
     for (int lane = 0; lane < 4; ++lane)
     {
         const auto* section = lanes.sections[lane];
-        const FilterMode modes[2] { section != nullptr ? section->settingsA.mode : FilterMode::lp24,
-                                    section != nullptr ? section->settingsB.mode : FilterMode::lp24 };
+        const FilterMode modes[2] { section != nullptr ? section->settingsA.mode : fill[0],
+                                    section != nullptr ? section->settingsB.mode : fill[1] };
         for (int ab = 0; ab < 2; ++ab)
         {
             const auto& m = Filter::kModes[static_cast<int32_t> (modes[ab]) & 3];
@@ -316,51 +451,19 @@ void FilterSection::runLanes (FilterLanes& lanes, int steps, int factor) noexcep
         return LadderLanes { load (state[f][0]), load (state[f][1]), load (state[f][2]), load (state[f][3]),
                              load (state[f][4]) };
     };
-    const ShapeLanes shapeA = shapeOf (0), shapeB = shapeOf (1);
-    const M4 serial = maskFromBools (serialLane[0], serialLane[1], serialLane[2], serialLane[3]);
+    const LaneSetup setup { shapeOf (0), shapeOf (1), maskFromBools (serialLane[0], serialLane[1], serialLane[2], serialLane[3]),
+                            lanes.stereo };
     LadderLanes al = ladderOf (aLeft), ar = ladderOf (aRight), bl = ladderOf (bLeft), br = ladderOf (bRight);
     const bool stereo = lanes.stereo;
 
-    for (int step = 0; step < steps; ++step)
+    // One mode in all used lanes (the usual case) runs its own code; anything else the generic one.
+    switch (uniformMode[0])
     {
-        const StepLanes coeffA (load (lanes.gA[step]), load (lanes.kA[step]), shapeA);
-        const StepLanes coeffB (load (lanes.gB[step]), load (lanes.kB[step]), shapeB);
-        const F4 driveA = load (lanes.driveA[step]), driveB = load (lanes.driveB[step]);
-        const F4 levelA = load (lanes.levelA[step]), levelB = load (lanes.levelB[step]);
-        const F4 blend = load (lanes.blend[step]), unblend = splat (1.0f) - blend;
-
-        for (int k = step * factor; k < (step + 1) * factor; ++k)
-        {
-            const F4 inLeft = load (lanes.left[k]);
-            const F4 xal = inLeft * driveA;
-            const F4 aLeftOut = runLadder (al, xal, coeffA, shapeA) * levelA;
-            const F4 xbl = select (serial, aLeftOut, inLeft) * driveB;
-            const F4 bLeftOut = runLadder (bl, xbl, coeffB, shapeB) * levelB;
-            const F4 outLeft = select (serial, bLeftOut, aLeftOut * unblend + bLeftOut * blend);
-            store (lanes.left[k], outLeft);
-
-            if (! stereo)
-            {
-                store (lanes.right[k], outLeft);
-                continue;
-            }
-
-            // A right ladder whose input equals its left's takes the left's state and output.
-            const F4 inRight = load (lanes.right[k]);
-            const F4 xar = inRight * driveA;
-            F4 aRightOut = runLadder (ar, xar, coeffA, shapeA) * levelA;
-            const M4 sameA = xar == xal;
-            ar.takeWhere (sameA, al);
-            aRightOut = select (sameA, aLeftOut, aRightOut);
-
-            const F4 xbr = select (serial, aRightOut, inRight) * driveB;
-            F4 bRightOut = runLadder (br, xbr, coeffB, shapeB) * levelB;
-            const M4 sameB = xbr == xbl;
-            br.takeWhere (sameB, bl);
-            bRightOut = select (sameB, bLeftOut, bRightOut);
-
-            store (lanes.right[k], select (serial, bRightOut, aRightOut * unblend + bRightOut * blend));
-        }
+        case 0:  runStretchA<0> (uniformMode[1], lanes, steps, factor, setup, al, ar, bl, br); break;
+        case 1:  runStretchA<1> (uniformMode[1], lanes, steps, factor, setup, al, ar, bl, br); break;
+        case 2:  runStretchA<2> (uniformMode[1], lanes, steps, factor, setup, al, ar, bl, br); break;
+        case 3:  runStretchA<3> (uniformMode[1], lanes, steps, factor, setup, al, ar, bl, br); break;
+        default: runStretchA<-1> (uniformMode[1], lanes, steps, factor, setup, al, ar, bl, br); break;
     }
 
     if (! stereo)
