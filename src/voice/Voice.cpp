@@ -34,6 +34,8 @@ void Voice::prepare (float hostSampleRate, int oversamplingFactor, int index) no
     filters.reset();
     for (auto& d : decimators)
         d.prepare (factor);
+    rightDecimatorResting = false;
+    centredRun = 0;
     for (auto& e : envelopes)
         e.prepare (hostRate);
     envelopeInputsValid = false;
@@ -196,6 +198,7 @@ void Voice::renderGroup (Voice* const* group, int count, FilterLanes& lanes, flo
 
 int Voice::renderSources (FilterLanes& lanes, int lane, int numSteps, const Performance& perf) noexcept
 {
+    stretchStereo = false;
     const bool paramsUnchanged = lastParamsValid && control::sameBits (params(), lastParams);
     if (! paramsUnchanged)
     {
@@ -276,6 +279,7 @@ int Voice::renderSources (FilterLanes& lanes, int lane, int numSteps, const Perf
             stereo = stereo || lanes.left[k][lane] != lanes.right[k][lane];
         }
         lanes.stereo = lanes.stereo || stereo;
+        stretchStereo = stretchStereo || stereo;
     }
     return numSteps;
 }
@@ -283,13 +287,45 @@ int Voice::renderSources (FilterLanes& lanes, int lane, int numSteps, const Perf
 void Voice::mixLane (const FilterLanes& lanes, int lane, int count, float* left, float* right) noexcept
 {
     float subLeft[4] {}, subRight[4] {};
-    for (int i = 0; i < count; ++i)
+    const auto take = [&] (int i)
     {
         for (int k = 0; k < factor; ++k)
         {
             subLeft[k] = lanes.left[i * factor + k][lane];
             subRight[k] = lanes.right[i * factor + k][lane];
         }
+    };
+
+    // A centred voice's filtered sides are equal bit for bit, and so are its decimators' once settled.
+    if (! stretchStereo && centredRun >= kDecimatorsSettle)
+    {
+        rightDecimatorResting = true;
+        for (int i = 0; i < count; ++i)
+        {
+            for (int k = 0; k < factor; ++k)
+                subLeft[k] = lanes.left[i * factor + k][lane];
+            const float out = decimators[0].process (subLeft) * stepGains[i];
+            left[i] += out;
+            right[i] += out;
+        }
+        return;
+    }
+
+    if (stretchStereo)
+    {
+        if (rightDecimatorResting)
+            decimators[1] = decimators[0];
+        rightDecimatorResting = false;
+        centredRun = 0;
+    }
+    else
+    {
+        centredRun += count;
+    }
+
+    for (int i = 0; i < count; ++i)
+    {
+        take (i);
         left[i] += decimators[0].process (subLeft) * stepGains[i];
         right[i] += decimators[1].process (subRight) * stepGains[i];
     }

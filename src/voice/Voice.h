@@ -129,6 +129,14 @@ private:
 
     float stepGains[FilterLanes::kMaxSteps] {};
 
+    // While the voice stays centred its right decimator would only repeat the left one.
+    // After a run of centred samples longer than the decimators' histories both hold the
+    // same state, so the right one rests (and takes the left's state when it is needed again).
+    static constexpr int kDecimatorsSettle = 32; // host samples: the longest history, in pushes
+    bool stretchStereo = true;
+    bool rightDecimatorResting = false;
+    int centredRun = 0;
+
     // The parameters of the last stretch. Within a render call they cannot change, and a
     // stretch that repeats them bit for bit lets the units compare only their modulation.
     // Cleared at every note start, so the units have always seen the copy kept here.
