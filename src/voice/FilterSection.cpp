@@ -382,6 +382,49 @@ void runStretchA (int modeB, FilterLanes& lanes, int steps, int factor, const La
     }
 }
 
+// A lone voice in parallel routing: its four ladders fill the four lanes (A left,
+// A right, B left, B right) instead of one lane of up to four vectors. Each lane's
+// arithmetic is the same as in the voice-per-lane layout.
+void runAlone (FilterLanes& lanes, int lane, int steps, int factor, LadderLanes& st, const ShapeLanes& shape) noexcept
+{
+    const M4 rightLanes = maskFromBools (false, true, false, true);
+
+    for (int step = 0; step < steps; ++step)
+    {
+        const float gA = lanes.gA[step][lane], gB = lanes.gB[step][lane];
+        const float kA = lanes.kA[step][lane], kB = lanes.kB[step][lane];
+        const float dA = lanes.driveA[step][lane], dB = lanes.driveB[step][lane];
+        const float levelA = lanes.levelA[step][lane], levelB = lanes.levelB[step][lane];
+        const float blend = lanes.blend[step][lane];
+        const StepLanes<-1> coeff (lanesOf (gA, gA, gB, gB), lanesOf (kA, kA, kB, kB), shape);
+        const F4 drive = lanesOf (dA, dA, dB, dB);
+
+        for (int k = step * factor; k < (step + 1) * factor; ++k)
+        {
+            const float inLeft = lanes.left[k][lane], inRight = lanes.right[k][lane];
+            const F4 x = lanesOf (inLeft, inRight, inLeft, inRight) * drive;
+            F4 y = runLadder (st, x, coeff, shape);
+
+            // A right ladder whose input equals its left's takes the left's state and output.
+            const M4 same = (x == dupEven (x)) & rightLanes;
+            if (any (same))
+            {
+                st = { select (same, dupEven (st.s0), st.s0), select (same, dupEven (st.s1), st.s1),
+                       select (same, dupEven (st.s2), st.s2), select (same, dupEven (st.s3), st.s3),
+                       select (same, dupEven (st.solved), st.solved) };
+                y = select (same, dupEven (y), y);
+            }
+
+            float out[4];
+            unpack (y, out);
+            const float al = out[0] * levelA, ar = out[1] * levelA;
+            const float bl = out[2] * levelB, br = out[3] * levelB;
+            lanes.left[k][lane] = al * (1.0f - blend) + bl * blend;
+            lanes.right[k][lane] = ar * (1.0f - blend) + br * blend;
+        }
+    }
+}
+
 } // namespace
 
 void FilterSection::runLanes (FilterLanes& lanes, int steps, int factor) noexcept
@@ -438,6 +481,44 @@ void FilterSection::runLanes (FilterLanes& lanes, int steps, int factor) noexcep
                 state[f][i][lane] = filter.stages[i];
             state[f][4][lane] = filter.solvedInput;
         }
+    }
+
+    // A lone voice in parallel routing packs its own four ladders into the lanes.
+    int used = 0, only = 0;
+    for (int lane = 0; lane < 4; ++lane)
+        if (lanes.sections[lane] != nullptr)
+        {
+            ++used;
+            only = lane;
+        }
+    if (used == 1 && ! serialLane[only])
+    {
+        auto& section = *lanes.sections[only];
+        const auto& ma = Filter::kModes[static_cast<int32_t> (section.settingsA.mode) & 3];
+        const auto& mb = Filter::kModes[static_cast<int32_t> (section.settingsB.mode) & 3];
+        const ShapeLanes packedShape { lanesOf (ma.f, ma.f, mb.f, mb.f), lanesOf (ma.w, ma.w, mb.w, mb.w),
+                                 lanesOf (ma.l, ma.l, mb.l, mb.l), lanesOf (ma.h, ma.h, mb.h, mb.h),
+                                 maskFromBools (ma.highPass1, ma.highPass1, mb.highPass1, mb.highPass1),
+                                 maskFromBools (ma.highPass2, ma.highPass2, mb.highPass2, mb.highPass2) };
+        alignas (16) float packed[5][4];
+        for (int f = 0; f < 4; ++f)
+            for (int i = 0; i < 5; ++i)
+                packed[i][f] = state[f][i][only];
+        LadderLanes st { load (packed[0]), load (packed[1]), load (packed[2]), load (packed[3]), load (packed[4]) };
+        runAlone (lanes, only, steps, factor, st, packedShape);
+        store (packed[0], st.s0);
+        store (packed[1], st.s1);
+        store (packed[2], st.s2);
+        store (packed[3], st.s3);
+        store (packed[4], st.solved);
+        for (int f = 0; f < 4; ++f)
+        {
+            auto& filter = section.filters[f];
+            for (int i = 0; i < 4; ++i)
+                filter.stages[i] = packed[i][f];
+            filter.solvedInput = packed[4][f];
+        }
+        return;
     }
 
     const auto shapeOf = [&] (int ab)

@@ -52,6 +52,8 @@ inline M4 maskFromBools (bool a, bool b, bool c, bool d) noexcept
 }
 inline bool any (M4 m) noexcept { return _mm_movemask_ps (m.v) != 0; }
 inline bool all (M4 m) noexcept { return _mm_movemask_ps (m.v) == 15; }
+inline F4 dupEven (F4 x) noexcept { return { _mm_shuffle_ps (x.v, x.v, _MM_SHUFFLE (2, 2, 0, 0)) }; }
+inline F4 lanesOf (float a, float b, float c, float d) noexcept { return { _mm_setr_ps (a, b, c, d) }; }
 inline F4 zeroWhere (M4 m, F4 x) noexcept { return { _mm_andnot_ps (m.v, x.v) }; }
 
 #elif KOLT_LANES_NEON
@@ -91,6 +93,12 @@ inline M4 maskFromBools (bool a, bool b, bool c, bool d) noexcept
 }
 inline bool any (M4 m) noexcept { return vmaxvq_u32 (m.v) != 0; }
 inline bool all (M4 m) noexcept { return vminvq_u32 (m.v) != 0; }
+inline F4 dupEven (F4 x) noexcept { return { vtrn1q_f32 (x.v, x.v) }; }
+inline F4 lanesOf (float a, float b, float c, float d) noexcept
+{
+    const float v[4] { a, b, c, d };
+    return { vld1q_f32 (v) };
+}
 inline F4 zeroWhere (M4 m, F4 x) noexcept { return { vreinterpretq_f32_u32 (vbicq_u32 (vreinterpretq_u32_f32 (x.v), m.v)) }; }
 
 #else
@@ -139,9 +147,14 @@ inline F4 clamp (F4 x, F4 lo, F4 hi) noexcept
 inline M4 maskFromBools (bool a, bool b, bool c, bool d) noexcept { return { { a, b, c, d } }; }
 inline bool any (M4 m) noexcept { return m.v[0] || m.v[1] || m.v[2] || m.v[3]; }
 inline bool all (M4 m) noexcept { return m.v[0] && m.v[1] && m.v[2] && m.v[3]; }
+inline F4 dupEven (F4 x) noexcept { return { { x.v[0], x.v[0], x.v[2], x.v[2] } }; }
+inline F4 lanesOf (float a, float b, float c, float d) noexcept { return { { a, b, c, d } }; }
 inline F4 zeroWhere (M4 m, F4 x) noexcept { return select (m, splat (0.0f), x); }
 
 #endif
+
+// Lanes 0 .. 3 of a vector as plain floats.
+inline void unpack (F4 x, float (&out)[4]) noexcept { store (out, x); }
 
 // control::flushTiny lane by lane.
 inline F4 flushTiny (F4 x) noexcept { return zeroWhere (abs (x) < splat (1.0e-15f), x); }

@@ -202,9 +202,10 @@ TEST (FilterSection, ResonanceAndBlendStayInRangeUnderModulation)
     }
 }
 
-// The voices' filters run four sections side by side, one per vector lane. Each lane
-// must give what its section gives on its own, sample by sample, in every routing and
-// mode, whatever its neighbours do: moving cutoffs, mono and stereo inputs, a non-finite
+// The voices' filters run four sections side by side, one per vector lane (or, for a
+// lone section in parallel routing, its four ladders across the lanes). Each lane must
+// give what its section gives on its own, sample by sample, in every routing and mode,
+// whatever its neighbours do: moving cutoffs, mono and stereo inputs, a non-finite
 // burst that resets one lane.
 TEST (FilterSection, SideBySideLanesMatchEachSectionRunAlone)
 {
@@ -220,8 +221,15 @@ TEST (FilterSection, SideBySideLanesMatchEachSectionRunAlone)
     };
     constexpr int factor = 2, stretches = 6;
 
-    for (const bool mono : { true, false })
+    struct Layout
     {
+        bool mono;
+        unsigned usedLanes; // bit per lane
+    };
+    for (const auto layout : { Layout { true, 15u }, Layout { false, 15u }, Layout { false, 4u }, Layout { true, 1u } })
+    {
+        const bool mono = layout.mono;
+        const auto used = [&] (int lane) { return ((layout.usedLanes >> lane) & 1u) != 0; };
         Section lanesSide[4], alone[4];
         FilterLanes lanes;
         Noise noise;
@@ -240,6 +248,12 @@ TEST (FilterSection, SideBySideLanesMatchEachSectionRunAlone)
             lanes.stereo = false;
             for (int lane = 0; lane < 4; ++lane)
             {
+                if (! used (lane))
+                {
+                    lanes.sections[lane] = nullptr;
+                    lanes.clearLane (lane, 0, FilterLanes::kMaxSteps, factor);
+                    continue;
+                }
                 lanes.sections[lane] = &lanesSide[lane].section;
                 const float spread = mono ? 0.0f : cases[lane].spread;
                 for (int step = 0; step < FilterLanes::kMaxSteps; ++step)
@@ -265,6 +279,8 @@ TEST (FilterSection, SideBySideLanesMatchEachSectionRunAlone)
             FilterLanes expected = lanes;
             for (int lane = 0; lane < 4; ++lane)
             {
+                if (! used (lane))
+                    continue;
                 auto& s = alone[lane];
                 for (int step = 0; step < FilterLanes::kMaxSteps; ++step)
                 {
@@ -279,6 +295,8 @@ TEST (FilterSection, SideBySideLanesMatchEachSectionRunAlone)
             FilterSection::runLanes (lanes, FilterLanes::kMaxSteps, factor);
             for (int lane = 0; lane < 4; ++lane)
             {
+                if (! used (lane))
+                    continue;
                 for (int k = 0; k < FilterLanes::kMaxSteps * factor; ++k)
                 {
                     ASSERT_EQ (lanes.left[k][lane], expected.left[k][lane]) << "lane " << lane << " sub-sample " << k;
