@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace tavi
 {
@@ -36,6 +37,8 @@ void Voice::prepare (float hostSampleRate, int oversamplingFactor, int index) no
         d.prepare (factor);
     rightDecimatorResting = false;
     centredRun = 0;
+    sourceModValid = false;
+    baseHzSemitones = std::numeric_limits<float>::quiet_NaN();
     for (auto& e : envelopes)
         e.prepare (hostRate);
     envelopeInputsValid = false;
@@ -251,7 +254,11 @@ int Voice::renderSources (FilterLanes& lanes, int lane, int numSteps, const Perf
         const float semitones = static_cast<float> (note - 69) + drift * p.analogue * 0.01f + perf.bend * p.bendRange
                                 + 24.0f * matrix.amount (modDst::pitchAll) + targets.pitchSemitones + glideOffset;
         lastSemitones = control::clamp (semitones, kLowestSemitones, kHighestSemitones);
-        const float baseHz = 440.0f * fastExp2 (lastSemitones * (1.0f / 12.0f));
+        if (! control::sameBits (lastSemitones, baseHzSemitones))
+        {
+            baseHzSemitones = lastSemitones;
+            baseHz = 440.0f * fastExp2 (lastSemitones * (1.0f / 12.0f));
+        }
 
         glideOffset *= glideFactor;
         if (std::abs (glideOffset) < kGlideEnd)
@@ -262,8 +269,13 @@ int Voice::renderSources (FilterLanes& lanes, int lane, int numSteps, const Perf
         stepGains[i] = lastGain;
 
         const float voicePan = control::clamp (p.pan + p.spread * spreadSide + matrix.amount (modDst::pan), -1.0f, 1.0f);
-        bank.setControl (p, note, baseHz, voicePan, SourceModulation::fromMatrix (matrix, targets.shapeOffset),
-                         paramsUnchanged);
+        // Without a contributing slot every amount stays 0, and only LFO 1's shape part can move.
+        if (matrix.hasActiveSlots() || ! sourceModValid || ! control::sameBits (targets.shapeOffset, sourceMod.lfoShape))
+        {
+            sourceMod = SourceModulation::fromMatrix (matrix, targets.shapeOffset);
+            sourceModValid = ! matrix.hasActiveSlots();
+        }
+        bank.setControl (p, note, baseHz, voicePan, sourceMod, paramsUnchanged);
         filters.update (p, matrix,
                         { note, velocity, perf.aftertouch, envFilter, targets.cutoffOctaves, tolerances[8], tolerances[9] },
                         paramsUnchanged);

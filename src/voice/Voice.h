@@ -22,6 +22,7 @@
 #include "params/VoiceParams.h"
 
 #include <cstdint>
+#include <limits>
 
 namespace tavi
 {
@@ -142,6 +143,11 @@ private:
     // Cleared at every note start, so the units have always seen the copy kept here.
     VoiceParams lastParams {};
     bool lastParamsValid = false;
+
+    // The pitch in Hz and the sources' matrix amounts, kept while their inputs hold.
+    float baseHzSemitones = std::numeric_limits<float>::quiet_NaN(), baseHz = 440.0f;
+    SourceModulation sourceMod {};
+    bool sourceModValid = false;
 
     // The envelope settings and analogue of the last refresh: a held note repeats
     // them, and then the three envelopes need not look at their parameters.
