@@ -77,13 +77,16 @@ void FilterSection::update (const VoiceParams& p, const ModMatrix& m, const Filt
 
     std::memcpy (&last.control, &c, sizeof (c));
     std::memcpy (last.mod, mod, sizeof (mod));
-    std::memcpy (&last.a, &p.filterA, sizeof (p.filterA));
-    std::memcpy (&last.b, &p.filterB, sizeof (p.filterB));
-    last.velToFilter = p.velToFilter;
-    last.atToFilter = p.atToFilter;
-    last.analogue = p.analogue;
-    last.blend = p.blend;
-    last.serial = p.serial;
+    if (! (paramsUnchanged && lastInputsValid)) // else the kept parameters are these already
+    {
+        std::memcpy (&last.a, &p.filterA, sizeof (p.filterA));
+        std::memcpy (&last.b, &p.filterB, sizeof (p.filterB));
+        last.velToFilter = p.velToFilter;
+        last.atToFilter = p.atToFilter;
+        last.analogue = p.analogue;
+        last.blend = p.blend;
+        last.serial = p.serial;
+    }
     lastInputsValid = true;
     cutoffsChanged = true;
 

@@ -122,21 +122,24 @@ void OscillatorBank::setControl (const VoiceParams& p, int note, float baseFrequ
         return;
 
     last.mod = mod;
-    std::memcpy (last.osc, p.osc, sizeof (p.osc));
     last.baseFrequency = baseFrequency;
     last.voicePan = voicePan;
-    last.subLevel = p.subLevel;
-    last.subPan = p.subPan;
-    last.h1Level = p.h1Level;
-    last.noiseLevel = p.noiseLevel;
-    last.noisePan = p.noisePan;
-    last.analogue = p.analogue;
     last.note = note;
-    last.subOctaves = p.subOctaves;
-    last.subOn = p.subOn;
-    last.h1On = p.h1On;
-    last.noiseOn = p.noiseOn;
-    last.subSquare = p.subSquare;
+    if (! (paramsUnchanged && lastInputsValid)) // else the kept parameters are these already
+    {
+        std::memcpy (last.osc, p.osc, sizeof (p.osc));
+        last.subLevel = p.subLevel;
+        last.subPan = p.subPan;
+        last.h1Level = p.h1Level;
+        last.noiseLevel = p.noiseLevel;
+        last.noisePan = p.noisePan;
+        last.analogue = p.analogue;
+        last.subOctaves = p.subOctaves;
+        last.subOn = p.subOn;
+        last.h1On = p.h1On;
+        last.noiseOn = p.noiseOn;
+        last.subSquare = p.subSquare;
+    }
     lastInputsValid = true;
 
     const float analogue = p.analogue;
