@@ -1,9 +1,10 @@
 #pragma once
 
 // A voice's two stereo filters with their drive, level and routing (blend or
-// serial). The voice calls update() once per host sample with that sample's
-// control values and process() once per oversampled sub-sample. Audio thread
-// only; each voice owns one section and its four filters.
+// serial). The voice calls update() and writeLane() once per host sample with that
+// sample's control values; runLanes() then runs the sub-samples of up to four
+// voices' sections together (process() is the same work for one sub-sample of one
+// section). Audio thread only; each voice owns one section and its four filters.
 
 #include "Filter.h"
 #include "ModMatrix.h"

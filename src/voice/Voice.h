@@ -133,7 +133,8 @@ private:
     // While the voice stays centred its right decimator would only repeat the left one.
     // After a run of centred samples longer than the decimators' histories both hold the
     // same state, so the right one rests (and takes the left's state when it is needed again).
-    static constexpr int kDecimatorsSettle = 32; // host samples: the longest history, in pushes
+    // Each half-band keeps 32 entries per phase, and the last stage takes one per host sample.
+    static constexpr int kDecimatorsSettle = 32;
     bool stretchStereo = true;
     bool rightDecimatorResting = false;
     int centredRun = 0;
