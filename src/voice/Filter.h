@@ -5,6 +5,8 @@
 // (A left, A right, B left, B right) and nothing is shared, so nothing locks.
 // The cutoff arrives per call but the coefficient is only recomputed when it
 // moved by more than 0.1 %, so the tangent is the one transcendental per sample.
+// The voices run their ladders four voices at a time through FilterSection's
+// lane path, which repeats run()'s arithmetic exactly.
 
 #include <cstdint>
 
@@ -29,6 +31,27 @@ public:
     static constexpr float kMinCutoff = 5.041714f;
     static constexpr float kMaxCutoff = 17646.0f;
 
+    // The ladder's input gain, full feedback, feedback saturation scale and each stage's
+    // slight even-order asymmetry (the feedback saturates around 1 / 2.73 of full level).
+    static constexpr float kInputGain = 1.2058823f;
+    static constexpr float kMaxFeedback = 4.4f;
+    static constexpr float kSatScale = 2.73f;
+    static constexpr float kBend = 0.004f;
+
+    // Stages 1 and 2 may be high-pass; the feedback taps f x stage 2 + w x stage 4;
+    // the output is l x stage 2 + h x stage 4.
+    struct ModeShape
+    {
+        bool highPass1, highPass2;
+        float f, w, l, h;
+    };
+    static constexpr ModeShape kModes[] = {
+        { false, false, 0.0f, 1.0f, 0.0f, 1.0f },             // LP 24
+        { true, true, 0.0f, 0.7704918f, 0.0f, 1.0f },         // BP 12
+        { true, false, 0.39166668f, 1.0f, 0.3125f, 0.6875f }, // BP 6
+        { true, true, 0.39166668f, 0.0f, 1.0f, 0.0f },        // HP 12
+    };
+
     // Stores the (oversampled) rate, clears the state and forgets the coefficient.
     void prepare (float sampleRate) noexcept;
 
@@ -42,24 +65,12 @@ public:
     float process (float input, float cutoffHz, float resonance, FilterMode mode) noexcept;
 
     // The coefficient for a cutoff (with the clamps and the 0.1 % hysteresis); process()
-    // calls it on every sample, block callers once per host sample.
+    // calls it on every sample, the lane path once per host sample.
     void setCutoff (float cutoffHz) noexcept;
 
-    // One sample at the coefficient already set: the hot path, with the mode fixed at
-    // compile time so no branch on it remains inside the sub-sample loop.
+    // One sample at the coefficient already set, with the mode fixed at compile time.
     template <FilterMode mode>
     float run (float input, float resonance) noexcept;
-
-    // Runs n samples at one setting; identical inputs on the right copy the left's work.
-    static void processPairBlock (Filter& left, Filter& right, const float* inLeft, const float* inRight, float resonance,
-                                  FilterMode mode, float* outLeft, float* outRight, int n) noexcept;
-
-    // Four filters at once, one per lane: lanes 0 and 1 are a left/right pair, and so
-    // are lanes 2 and 3 (a right lane whose input equals its left's copies the left's
-    // work, as in processPair). The arithmetic is run()'s, lane by lane, written so the
-    // compiler keeps the four in one vector. The cutoffs must already be set.
-    static void processQuad (Filter* const filters[4], const float resonance[4], const FilterMode modes[4],
-                             const float (*in)[4], float (*out)[4], int n) noexcept;
 
     // A left/right pair with one setting. When both inputs are exactly equal the
     // right filter does no work: it takes the left's whole state and output.
@@ -81,6 +92,7 @@ public:
     }
 
 private:
+    friend class FilterSection; // runs the ladders of four voices side by side
 
     float sampleRate = 44100.0f;
     float stages[4] {};

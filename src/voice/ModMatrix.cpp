@@ -32,9 +32,9 @@ void ModMatrix::takeSlots (const Slots& slots) noexcept
     amounts.fill (0.0f);
 }
 
-void ModMatrix::process (const Slots& slots, const ModSourceValues& sources) noexcept
+void ModMatrix::process (const Slots& slots, const ModSourceValues& sources, bool slotsUnchanged) noexcept
 {
-    if (! slotsValid || ! control::sameBits (slots, lastSlots))
+    if (! slotsValid || (! slotsUnchanged && ! control::sameBits (slots, lastSlots)))
         takeSlots (slots);
 
     // Only the active slots' destinations can be non-zero: clear those, then sum.

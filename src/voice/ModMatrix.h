@@ -62,7 +62,11 @@ public:
 
     // Clears the accumulators and adds source x amount for every slot with a
     // source, a destination and |amount| >= 1e-6. Out-of-range indices are skipped.
-    void process (const Slots& slots, const ModSourceValues& sources) noexcept;
+    // slotsUnchanged: the caller knows the slots equal those of the previous call.
+    void process (const Slots& slots, const ModSourceValues& sources, bool slotsUnchanged = false) noexcept;
+
+    // False while no slot contributes: then every amount is 0 and stays so.
+    bool hasActiveSlots() const noexcept { return ! slotsValid || numActive > 0; }
 
     // The accumulated amount, usually -1..1 (slots add up); 0 for an invalid index.
     float amount (int32_t destination) const noexcept

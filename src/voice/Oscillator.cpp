@@ -26,7 +26,8 @@ void Oscillator::prepare (float newSampleRate)
 {
     tables = &Wavetables::get();
     sampleRate = newSampleRate > 0.0f ? newSampleRate : 48000.0f;
-    frequency = -1.0f; // force setControl to recompute against the new rate
+    frequency = shape = kUnset; // setControl recomputes everything against the new rate
+    frameA = nullptr;
     reset();
 }
 
@@ -39,37 +40,55 @@ void Oscillator::reset() noexcept
 
 void Oscillator::setControl (Wave newWave, float newFrequency, float newShape) noexcept
 {
-    if (newWave == wave && newFrequency == frequency && newShape == shape)
+    // Under modulation usually only one of the three moves; each part below is redone
+    // only when one of its own inputs changed.
+    const bool waveChanged = newWave != wave;
+    const bool frequencyChanged = newFrequency != frequency;
+    const bool shapeChanged = newShape != shape;
+    if (! (waveChanged || frequencyChanged || shapeChanged))
         return;
 
     wave = newWave;
     frequency = newFrequency;
     shape = newShape;
 
-    dt = control::clamp (newFrequency / sampleRate, 0.0f, 0.5f);
-    invDt = dt > 1.0e-30f ? 1.0f / dt : 0.0f; // 1 / dt must not overflow
-    stairDt = (float) kStairSteps * dt;
-    invStairDt = invDt * (1.0f / (float) kStairSteps);
-    stairOn = stairDt <= kStairLimit;
+    if (frequencyChanged)
+    {
+        dt = control::clamp (newFrequency / sampleRate, 0.0f, 0.5f);
+        invDt = dt > 1.0e-30f ? 1.0f / dt : 0.0f; // 1 / dt must not overflow
+        stairDt = (float) kStairSteps * dt;
+        invStairDt = invDt * (1.0f / (float) kStairSteps);
+        stairOn = stairDt <= kStairLimit;
+
+        // The richest level whose top harmonic stays at or below Nyquist.
+        int newLevel = 0;
+        while (newLevel < Wavetables::kNumLevels - 1 && (float) (Wavetables::kMaxHarmonic >> newLevel) * dt > 0.5f)
+            ++newLevel;
+        tableLevel = newLevel;
+    }
 
     const float s = control::clamp (newShape, 0.0f, 1.0f);
-
-    // The width moves in 1/256 steps, as the counter that makes it can only compare whole steps.
-    pulseWidth = std::round ((0.9f * s + 0.05f) * (float) kStairSteps) / (float) kStairSteps;
+    if (shapeChanged)
+    {
+        // The width moves in 1/256 steps, as the counter that makes it can only compare whole
+        // steps. The steps lie in 12.8 .. 243.2, where adding a half and truncating is std::round.
+        const float steps = (0.9f * s + 0.05f) * (float) kStairSteps;
+        pulseWidth = (float) static_cast<int32_t> (steps + 0.5f) / (float) kStairSteps;
+    }
 
     if (tables != nullptr && static_cast<int32_t> (newWave) >= Wavetables::kFirstWave)
     {
-        // The richest level whose top harmonic stays at or below Nyquist.
-        int level = 0;
-        while (level < Wavetables::kNumLevels - 1 && (float) (Wavetables::kMaxHarmonic >> level) * dt > 0.5f)
-            ++level;
-
         const float position = 7.0f * s;
         const int a = (int) position;
         const int b = a < 7 ? a + 1 : a;
         const int waveNumber = static_cast<int32_t> (newWave);
-        frameA = tables->table (waveNumber, a, level);
-        frameB = tables->table (waveNumber, b, level);
+        if (waveChanged || a != frameIndex || tableLevel != frameLevel || frameA == nullptr)
+        {
+            frameA = tables->table (waveNumber, a, tableLevel);
+            frameB = tables->table (waveNumber, b, tableLevel);
+            frameIndex = a;
+            frameLevel = tableLevel;
+        }
         frameMix = position - (float) a;
     }
 }

@@ -10,6 +10,7 @@
 // process() is the audio side, called once per oversampled sub-sample.
 
 #include <cstdint>
+#include <limits>
 
 namespace tavi
 {
@@ -106,11 +107,14 @@ private:
 
     // Control inputs as last set, and what follows from them.
     Wave wave = Wave::saw;
-    float frequency = -1.0f, shape = -1.0f;
+    static constexpr float kUnset = std::numeric_limits<float>::quiet_NaN(); // equal to nothing
+    float frequency = kUnset, shape = kUnset;
     float dt = 0.0f, invDt = 0.0f;           // phase increment per sample
     float stairDt = 0.0f, invStairDt = 0.0f; // increment of the staircase counter's own ramp, 256 dt
     bool stairOn = false;     // the steps are dropped once they come faster than 0.45 of the rate
     float pulseWidth = 0.5f;
+    int tableLevel = 0;                      // the band limit for the frequency
+    int frameIndex = -1, frameLevel = -1;    // what frameA / frameB were looked up for
     const float* frameA = nullptr;
     const float* frameB = nullptr;
     float frameMix = 0.0f;

@@ -105,36 +105,41 @@ void OscillatorBank::startNote (bool resetPhases) noexcept
 }
 
 void OscillatorBank::setControl (const VoiceParams& p, int note, float baseFrequency, float voicePan,
-                                 const SourceModulation& mod) noexcept
+                                 const SourceModulation& mod, bool paramsUnchanged) noexcept
 {
     // Bitwise, so -0 and NaN compare as what they are; the usual change (modulation)
     // is tested first.
     const auto same = [] (auto a, auto b) { return std::memcmp (&a, &b, sizeof (a)) == 0; };
     auto& last = lastInputs;
     if (lastInputsValid && control::sameBits (mod, last.mod) && same (baseFrequency, last.baseFrequency)
-        && same (voicePan, last.voicePan) && note == last.note && std::memcmp (p.osc, last.osc, sizeof (p.osc)) == 0
-        && same (p.subLevel, last.subLevel) && same (p.subPan, last.subPan) && same (p.h1Level, last.h1Level)
-        && same (p.noiseLevel, last.noiseLevel) && same (p.noisePan, last.noisePan) && same (p.analogue, last.analogue)
-        && p.subOctaves == last.subOctaves && p.subOn == last.subOn && p.h1On == last.h1On && p.noiseOn == last.noiseOn
-        && p.subSquare == last.subSquare)
+        && same (voicePan, last.voicePan) && note == last.note
+        && (paramsUnchanged
+            || (std::memcmp (p.osc, last.osc, sizeof (p.osc)) == 0 && same (p.subLevel, last.subLevel)
+                && same (p.subPan, last.subPan) && same (p.h1Level, last.h1Level)
+                && same (p.noiseLevel, last.noiseLevel) && same (p.noisePan, last.noisePan)
+                && same (p.analogue, last.analogue) && p.subOctaves == last.subOctaves && p.subOn == last.subOn
+                && p.h1On == last.h1On && p.noiseOn == last.noiseOn && p.subSquare == last.subSquare)))
         return;
 
     last.mod = mod;
-    std::memcpy (last.osc, p.osc, sizeof (p.osc));
     last.baseFrequency = baseFrequency;
     last.voicePan = voicePan;
-    last.subLevel = p.subLevel;
-    last.subPan = p.subPan;
-    last.h1Level = p.h1Level;
-    last.noiseLevel = p.noiseLevel;
-    last.noisePan = p.noisePan;
-    last.analogue = p.analogue;
     last.note = note;
-    last.subOctaves = p.subOctaves;
-    last.subOn = p.subOn;
-    last.h1On = p.h1On;
-    last.noiseOn = p.noiseOn;
-    last.subSquare = p.subSquare;
+    if (! (paramsUnchanged && lastInputsValid)) // else the kept parameters are these already
+    {
+        std::memcpy (last.osc, p.osc, sizeof (p.osc));
+        last.subLevel = p.subLevel;
+        last.subPan = p.subPan;
+        last.h1Level = p.h1Level;
+        last.noiseLevel = p.noiseLevel;
+        last.noisePan = p.noisePan;
+        last.analogue = p.analogue;
+        last.subOctaves = p.subOctaves;
+        last.subOn = p.subOn;
+        last.h1On = p.h1On;
+        last.noiseOn = p.noiseOn;
+        last.subSquare = p.subSquare;
+    }
     lastInputsValid = true;
 
     const float analogue = p.analogue;

@@ -61,8 +61,10 @@ public:
 
     // Control side, once per host sample. baseFrequency is the voice pitch in Hz,
     // voicePan the clamped voice pan -1..1, note the MIDI note for the key zones.
+    // paramsUnchanged: the caller knows params equal, bit for bit, those of the previous
+    // call, so only the modulation, pitch, pan and note are compared.
     void setControl (const VoiceParams& params, int note, float baseFrequency, float voicePan,
-                     const SourceModulation& mod) noexcept;
+                     const SourceModulation& mod, bool paramsUnchanged = false) noexcept;
 
     // Audio side, once per sub-sample: runs the sources in their fixed order and
     // writes the stereo sum of oscillators, sub, H1 and noise. The voice adds the

@@ -1,5 +1,7 @@
 #include "Synth.h"
 
+#include <algorithm>
+
 namespace tavi
 {
 
@@ -54,14 +56,19 @@ void Synth::render (float* left, float* right, int numSamples) noexcept
     if (numSamples <= 0)
         return;
 
+    // The sounding voices in index order, four at a time: their filters share vectors.
     const bool lfo1Synced = shared.lfo1Sync;
+    Voice* active[kNumVoices];
+    int numActive = 0;
     for (auto& v : voices)
     {
         if (! v.isActive())
             continue;
         v.takeLfoPhases (lfo1Synced, globalPhase[0], globalPhase[1]);
-        v.render (left, right, numSamples, perf);
+        active[numActive++] = &v;
     }
+    for (int first = 0; first < numActive; first += 4)
+        Voice::renderGroup (active + first, std::min (4, numActive - first), lanes, left, right, numSamples, perf);
 
     globalPhase[0] = Lfo::advancePhase (globalPhase[0], numSamples, shared.lfo1Rate, hostRate);
     globalPhase[1] = Lfo::advancePhase (globalPhase[1], numSamples, shared.lfo2Rate, hostRate);

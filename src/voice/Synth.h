@@ -82,6 +82,7 @@ private:
     int oversampling = 1;
     float globalPhase[2] {};
     Voice voices[kNumVoices];
+    FilterLanes lanes; // the render's scratch space for one group of voices
     SampleEngine* sampleEngine = nullptr;
 };
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace tavi
 {
@@ -34,9 +35,14 @@ void Voice::prepare (float hostSampleRate, int oversamplingFactor, int index) no
     filters.reset();
     for (auto& d : decimators)
         d.prepare (factor);
+    rightDecimatorResting = false;
+    centredRun = 0;
+    sourceModValid = false;
+    baseHzSemitones = std::numeric_limits<float>::quiet_NaN();
     for (auto& e : envelopes)
         e.prepare (hostRate);
     envelopeInputsValid = false;
+    lastParamsValid = false;
     lfo1.prepare (hostRate);
     lfo2.prepare (hostRate);
     matrix.reset();
@@ -100,6 +106,7 @@ void Voice::start (int newNote, float newVelocity, int newSource, const VoicePar
     source = newSource;
     track = -1;
 
+    lastParamsValid = false;
     const auto& p = params();
     bank.startNote (p.oscReset);
     filters.reset();
@@ -126,6 +133,7 @@ void Voice::slide (int newNote, float newVelocity, const VoiceParams& own, float
 {
     hasOwnParams = true;
     ownParams = own;
+    lastParamsValid = false;
     for (auto& e : envelopes)
         e.slide();
 
@@ -145,16 +153,74 @@ void Voice::takeLfoPhases (bool lfo1Synced, float lfo1Phase, float lfo2Phase) no
 
 void Voice::render (float* left, float* right, int numSamples, const Performance& perf) noexcept
 {
-    float subLeft[4] {}, subRight[4] {};
+    FilterLanes lanes;
+    Voice* const group[1] { this };
+    renderGroup (group, 1, lanes, left, right, numSamples, perf);
+}
 
-    for (int i = 0; i < numSamples; ++i)
+void Voice::renderGroup (Voice* const* group, int count, FilterLanes& lanes, float* left, float* right,
+                         int numSamples, const Performance& perf) noexcept
+{
+    count = std::clamp (count, 0, 4);
+    if (count == 0)
+        return;
+    const int factor = group[0]->factor;
+
+    for (int start = 0; start < numSamples; start += FilterLanes::kMaxSteps)
+    {
+        const int steps = std::min (FilterLanes::kMaxSteps, numSamples - start);
+        lanes.stereo = false;
+
+        int counts[4] {};
+        int longest = 0;
+        for (int lane = 0; lane < 4; ++lane)
+        {
+            Voice* const v = lane < count ? group[lane] : nullptr;
+            if (v != nullptr && v->isActive())
+            {
+                counts[lane] = v->renderSources (lanes, lane, steps, perf);
+                lanes.sections[lane] = &v->filters;
+                longest = std::max (longest, counts[lane]);
+            }
+            else
+            {
+                lanes.clearLane (lane, 0, steps, factor);
+                lanes.sections[lane] = nullptr;
+            }
+        }
+        if (longest == 0)
+            return;
+
+        FilterSection::runLanes (lanes, longest, factor);
+
+        for (int lane = 0; lane < count; ++lane)
+            if (counts[lane] > 0)
+                group[lane]->mixLane (lanes, lane, counts[lane], left + start, right + start);
+    }
+}
+
+int Voice::renderSources (FilterLanes& lanes, int lane, int numSteps, const Performance& perf) noexcept
+{
+    stretchStereo = false;
+    const bool paramsUnchanged = lastParamsValid && control::sameBits (params(), lastParams);
+    if (! paramsUnchanged)
+    {
+        std::memcpy (&lastParams, &params(), sizeof (VoiceParams));
+        lastParamsValid = true;
+    }
+
+    for (int i = 0; i < numSteps; ++i)
     {
         if (! isActive())
-            return;
+        {
+            lanes.clearLane (lane, i, numSteps, factor);
+            return i;
+        }
 
         ++age;
         const auto& p = params();
-        refreshEnvelopes (p);
+        if (! (paramsUnchanged && envelopeInputsValid))
+            refreshEnvelopes (p);
 
         const float envFilter = envelopes[filterEnvelope].process();
         const float envAmp = envelopes[ampEnvelope].process();
@@ -162,7 +228,8 @@ void Voice::render (float* left, float* right, int numSamples, const Performance
         if (! envelopes[ampEnvelope].isActive())
         {
             lastGain = 0.0f;
-            return;
+            lanes.clearLane (lane, i, numSteps, factor);
+            return i;
         }
 
         drift += (driftTarget - drift) * driftCoeff;
@@ -182,12 +249,16 @@ void Voice::render (float* left, float* right, int numSamples, const Performance
 
         const ModSourceValues sources { 0.0f, s1, s2, envFilter, envAmp, velocity, perf.aftertouch,
                                         perf.modWheel, control::keyOctaves (note), noteRandom, env3 };
-        matrix.process (p.mod, sources);
+        matrix.process (p.mod, sources, paramsUnchanged);
 
         const float semitones = static_cast<float> (note - 69) + drift * p.analogue * 0.01f + perf.bend * p.bendRange
                                 + 24.0f * matrix.amount (modDst::pitchAll) + targets.pitchSemitones + glideOffset;
         lastSemitones = control::clamp (semitones, kLowestSemitones, kHighestSemitones);
-        const float baseHz = 440.0f * fastExp2 (lastSemitones * (1.0f / 12.0f));
+        if (! control::sameBits (lastSemitones, baseHzSemitones))
+        {
+            baseHzSemitones = lastSemitones;
+            baseHz = 440.0f * fastExp2 (lastSemitones * (1.0f / 12.0f));
+        }
 
         glideOffset *= glideFactor;
         if (std::abs (glideOffset) < kGlideEnd)
@@ -195,24 +266,80 @@ void Voice::render (float* left, float* right, int numSamples, const Performance
 
         const float velocityGain = p.velToAmp * velocity + 1.0f - p.velToAmp;
         lastGain = control::floorZero (1.0f + matrix.amount (modDst::amp)) * envAmp * velocityGain * targets.ampFactor;
+        stepGains[i] = lastGain;
 
         const float voicePan = control::clamp (p.pan + p.spread * spreadSide + matrix.amount (modDst::pan), -1.0f, 1.0f);
-        bank.setControl (p, note, baseHz, voicePan, SourceModulation::fromMatrix (matrix, targets.shapeOffset));
+        // Without a contributing slot every amount stays 0, and only LFO 1's shape part can move.
+        if (matrix.hasActiveSlots() || ! sourceModValid || ! control::sameBits (targets.shapeOffset, sourceMod.lfoShape))
+        {
+            sourceMod = SourceModulation::fromMatrix (matrix, targets.shapeOffset);
+            sourceModValid = ! matrix.hasActiveSlots();
+        }
+        bank.setControl (p, note, baseHz, voicePan, sourceMod, paramsUnchanged);
         filters.update (p, matrix,
-                        { note, velocity, perf.aftertouch, envFilter, targets.cutoffOctaves, tolerances[8], tolerances[9] });
+                        { note, velocity, perf.aftertouch, envFilter, targets.cutoffOctaves, tolerances[8], tolerances[9] },
+                        paramsUnchanged);
+        filters.writeLane (lanes, lane, i);
 
-        float sourceLeft[4], sourceRight[4];
-        for (int k = 0; k < factor; ++k)
+        bool stereo = false;
+        for (int k = i * factor; k < (i + 1) * factor; ++k)
         {
             float l = 0.0f, r = 0.0f;
             bank.process (l, r);
-            sourceLeft[k] = l * 0.5f;
-            sourceRight[k] = r * 0.5f;
+            lanes.left[k][lane] = l * 0.5f;
+            lanes.right[k][lane] = r * 0.5f;
+            stereo = stereo || lanes.left[k][lane] != lanes.right[k][lane];
         }
-        filters.processBlock (sourceLeft, sourceRight, subLeft, subRight, factor);
+        lanes.stereo = lanes.stereo || stereo;
+        stretchStereo = stretchStereo || stereo;
+    }
+    return numSteps;
+}
 
-        left[i] += decimators[0].process (subLeft) * lastGain;
-        right[i] += decimators[1].process (subRight) * lastGain;
+void Voice::mixLane (const FilterLanes& lanes, int lane, int count, float* left, float* right) noexcept
+{
+    float subLeft[4] {}, subRight[4] {};
+    const auto take = [&] (int i)
+    {
+        for (int k = 0; k < factor; ++k)
+        {
+            subLeft[k] = lanes.left[i * factor + k][lane];
+            subRight[k] = lanes.right[i * factor + k][lane];
+        }
+    };
+
+    // A centred voice's filtered sides are equal bit for bit, and so are its decimators' once settled.
+    if (! stretchStereo && centredRun >= kDecimatorsSettle)
+    {
+        rightDecimatorResting = true;
+        for (int i = 0; i < count; ++i)
+        {
+            for (int k = 0; k < factor; ++k)
+                subLeft[k] = lanes.left[i * factor + k][lane];
+            const float out = decimators[0].process (subLeft) * stepGains[i];
+            left[i] += out;
+            right[i] += out;
+        }
+        return;
+    }
+
+    if (stretchStereo)
+    {
+        if (rightDecimatorResting)
+            decimators[1] = decimators[0];
+        rightDecimatorResting = false;
+        centredRun = 0;
+    }
+    else
+    {
+        centredRun += count;
+    }
+
+    for (int i = 0; i < count; ++i)
+    {
+        take (i);
+        left[i] += decimators[0].process (subLeft) * stepGains[i];
+        right[i] += decimators[1].process (subRight) * stepGains[i];
     }
 }
 

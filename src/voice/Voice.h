@@ -22,6 +22,7 @@
 #include "params/VoiceParams.h"
 
 #include <cstdint>
+#include <limits>
 
 namespace tavi
 {
@@ -75,6 +76,12 @@ public:
     // envelope finishes its release.
     void render (float* left, float* right, int numSamples, const Performance& perf) noexcept;
 
+    // render() for up to four voices at once (all at one oversampling factor), their
+    // filters side by side. Each voice sounds exactly as it would alone; the sums
+    // reach the buffers in the order given.
+    static void renderGroup (Voice* const* group, int count, FilterLanes& lanes, float* left, float* right,
+                             int numSamples, const Performance& perf) noexcept;
+
     bool isActive() const noexcept { return envelopes[ampEnvelope].isActive(); }
     int32_t ampStage() const noexcept { return envelopes[ampEnvelope].getStage(); }
     bool isHeld() const noexcept
@@ -113,6 +120,35 @@ public:
 
 private:
     void refreshEnvelopes (const VoiceParams& p) noexcept;
+
+    // The control side and the sources of up to FilterLanes::kMaxSteps host samples into
+    // one lane; returns how many ran before the voice ended (the rest of the lane is cleared).
+    int renderSources (FilterLanes& lanes, int lane, int numSteps, const Performance& perf) noexcept;
+
+    // Decimates the lane's filtered sub-samples of `count` host samples and adds them in.
+    void mixLane (const FilterLanes& lanes, int lane, int count, float* left, float* right) noexcept;
+
+    float stepGains[FilterLanes::kMaxSteps] {};
+
+    // While the voice stays centred its right decimator would only repeat the left one.
+    // After a run of centred samples longer than the decimators' histories both hold the
+    // same state, so the right one rests (and takes the left's state when it is needed again).
+    // Each half-band keeps 32 entries per phase, and the last stage takes one per host sample.
+    static constexpr int kDecimatorsSettle = 32;
+    bool stretchStereo = true;
+    bool rightDecimatorResting = false;
+    int centredRun = 0;
+
+    // The parameters of the last stretch. Within a render call they cannot change, and a
+    // stretch that repeats them bit for bit lets the units compare only their modulation.
+    // Cleared at every note start, so the units have always seen the copy kept here.
+    VoiceParams lastParams {};
+    bool lastParamsValid = false;
+
+    // The pitch in Hz and the sources' matrix amounts, kept while their inputs hold.
+    float baseHzSemitones = std::numeric_limits<float>::quiet_NaN(), baseHz = 440.0f;
+    SourceModulation sourceMod {};
+    bool sourceModValid = false;
 
     // The envelope settings and analogue of the last refresh: a held note repeats
     // them, and then the three envelopes need not look at their parameters.

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 using namespace tavi;
 using namespace tavi::probe;
@@ -198,5 +199,113 @@ TEST (FilterSection, ResonanceAndBlendStayInRangeUnderModulation)
         s.update();
         EXPECT_FLOAT_EQ (s.section.getSettingsB().resonance, c.expected);
         EXPECT_EQ (s.section.getSettingsA().resonance, 0.0f);
+    }
+}
+
+// The voices' filters run four sections side by side, one per vector lane (or, for a
+// lone section in parallel routing, its four ladders across the lanes). Each lane must
+// give what its section gives on its own, sample by sample, in every routing and mode,
+// whatever its neighbours do: moving cutoffs, mono and stereo inputs, a non-finite
+// burst that resets one lane.
+TEST (FilterSection, SideBySideLanesMatchEachSectionRunAlone)
+{
+    struct Case
+    {
+        int32_t modeA, modeB;
+        bool serial;
+        float resonance, drive, spread; // spread: right = left x (1 - spread)
+    };
+    const Case cases[] = {
+        { 0, 1, false, 0.3f, 1.0f, 0.0f }, { 2, 3, true, 0.9f, 4.0f, 0.0f },
+        { 1, 0, false, 1.0f, 8.0f, 0.5f }, { 3, 2, true, 0.0f, 0.5f, 1.0f },
+    };
+    constexpr int factor = 2, stretches = 6;
+
+    struct Layout
+    {
+        bool mono;
+        unsigned usedLanes; // bit per lane
+    };
+    for (const auto layout : { Layout { true, 15u }, Layout { false, 15u }, Layout { false, 4u }, Layout { true, 1u } })
+    {
+        const bool mono = layout.mono;
+        const auto used = [&] (int lane) { return ((layout.usedLanes >> lane) & 1u) != 0; };
+        Section lanesSide[4], alone[4];
+        FilterLanes lanes;
+        Noise noise;
+        for (int lane = 0; lane < 4; ++lane)
+            for (auto* s : { &lanesSide[lane], &alone[lane] })
+            {
+                const auto& c = cases[lane];
+                s->params.filterA = { c.modeA, 400.0f + 900.0f * (float) lane, c.resonance, 0.5f, 0.0f, 1.0f, c.drive };
+                s->params.filterB = { c.modeB, 2500.0f, c.resonance, -0.3f, 0.0f, 0.7f, c.drive };
+                s->params.serial = c.serial;
+                s->params.blend = 0.3f;
+            }
+
+        for (int stretch = 0; stretch < stretches; ++stretch)
+        {
+            lanes.stereo = false;
+            for (int lane = 0; lane < 4; ++lane)
+            {
+                if (! used (lane))
+                {
+                    lanes.sections[lane] = nullptr;
+                    lanes.clearLane (lane, 0, FilterLanes::kMaxSteps, factor);
+                    continue;
+                }
+                lanes.sections[lane] = &lanesSide[lane].section;
+                const float spread = mono ? 0.0f : cases[lane].spread;
+                for (int step = 0; step < FilterLanes::kMaxSteps; ++step)
+                {
+                    for (auto* s : { &lanesSide[lane], &alone[lane] })
+                    {
+                        s->control.envelope = (float) (stretch * FilterLanes::kMaxSteps + step) / 50.0f;
+                        s->update();
+                    }
+                    lanesSide[lane].section.writeLane (lanes, lane, step);
+                    for (int k = step * factor; k < (step + 1) * factor; ++k)
+                    {
+                        float x = 0.5f * noise.next();
+                        if (lane == 2 && stretch == 3 && step == 5)
+                            x = std::numeric_limits<float>::quiet_NaN();
+                        lanes.left[k][lane] = x;
+                        lanes.right[k][lane] = x * (1.0f - spread);
+                        lanes.stereo = lanes.stereo || lanes.left[k][lane] != lanes.right[k][lane];
+                    }
+                }
+            }
+
+            FilterLanes expected = lanes;
+            for (int lane = 0; lane < 4; ++lane)
+            {
+                if (! used (lane))
+                    continue;
+                auto& s = alone[lane];
+                for (int step = 0; step < FilterLanes::kMaxSteps; ++step)
+                {
+                    s.control.envelope = (float) (stretch * FilterLanes::kMaxSteps + step) / 50.0f;
+                    s.update();
+                    for (int k = step * factor; k < (step + 1) * factor; ++k)
+                        s.section.process (lanes.left[k][lane], lanes.right[k][lane], expected.left[k][lane],
+                                           expected.right[k][lane]);
+                }
+            }
+
+            FilterSection::runLanes (lanes, FilterLanes::kMaxSteps, factor);
+            for (int lane = 0; lane < 4; ++lane)
+            {
+                if (! used (lane))
+                    continue;
+                for (int k = 0; k < FilterLanes::kMaxSteps * factor; ++k)
+                {
+                    ASSERT_EQ (lanes.left[k][lane], expected.left[k][lane]) << "lane " << lane << " sub-sample " << k;
+                    ASSERT_EQ (lanes.right[k][lane], expected.right[k][lane]) << "lane " << lane << " sub-sample " << k;
+                }
+                for (int f = 0; f < 4; ++f)
+                    EXPECT_TRUE (lanesSide[lane].section.getFilter (f) == alone[lane].section.getFilter (f))
+                        << "lane " << lane << " filter " << f;
+            }
+        }
     }
 }

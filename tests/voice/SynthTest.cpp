@@ -151,6 +151,38 @@ TEST (Synth, WithoutAnalogueEveryVoiceSlotSoundsTheSameApartFromItsSpreadSide)
     EXPECT_NE (LoneVoice (p, 2).play (57, n), LoneVoice (p, 0).play (57, n));
 }
 
+// A centred voice lets its right decimator rest and hands it the left's state once the
+// image widens. Panned one way, the right side must then be the left side panned the
+// other way, bit for bit, over the decimators' whole history span after the switch.
+// (Later on the two drift apart by rounding: the engine does not compute the two pans
+// as exact mirrors, with or without the resting decimator.)
+TEST (Synth, AVoicePannedAfterACentredStretchMirrorsThePanTheOtherWay)
+{
+    for (const int factor : { 2, 4 })
+    {
+        std::vector<float> sides[2];
+        for (int side = 0; side < 2; ++side)
+        {
+            auto p = defaultSound();
+            LoneVoice lone (p, 0, factor);
+            auto& v = *lone.voice;
+            v.start (50, 0.8f, Voice::live, nullptr);
+            std::vector<float> l (3000), r (3000);
+            v.render (l.data(), r.data(), 3000, {}); // centred, long enough to settle
+            EXPECT_EQ (l, r);
+
+            p.pan = side == 0 ? 0.6f : -0.6f;
+            std::fill (l.begin(), l.end(), 0.0f);
+            std::fill (r.begin(), r.end(), 0.0f);
+            v.render (l.data(), r.data(), 3000, {});
+            sides[side] = side == 0 ? r : l;
+        }
+        EXPECT_GT (peak (sides[0]), 0.1f);
+        for (size_t i = 0; i < 200; ++i)
+            ASSERT_EQ (sides[0][i], sides[1][i]) << "oversampling " << factor << ", sample " << i;
+    }
+}
+
 TEST (Synth, PitchFollowsNoteBendAndOctaveExactly)
 {
     struct Case
