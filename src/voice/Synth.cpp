@@ -1,6 +1,9 @@
 #include "Synth.h"
 
 #include <algorithm>
+#include <cmath>
+
+#include "sampler/SampleEngine.h"
 
 namespace tavi
 {
@@ -47,7 +50,14 @@ Voice* Synth::noteOn (int note, float velocity, int source, const VoiceParams* p
 {
     auto& v = chooseVoice (note, source);
     v.start (note, velocity, source, params);
-    // Sample zones are looked up here once a sample engine is attached.
+
+    // The key map answers the note and velocity when this sound plays the sampler.
+    PlaybackZone zone;
+    const int velocity127 = std::clamp ((int) std::lround (velocity * 127.0f), 0, 127);
+    if (sampleEngine != nullptr && v.params().sampleOn && sampleEngine->findZone (note, velocity127, zone))
+        v.startSample (zone);
+    else
+        v.stopSample();
     return &v;
 }
 

@@ -31,6 +31,7 @@ void Voice::prepare (float hostSampleRate, int oversamplingFactor, int index) no
 
     const float audioRate = hostRate * static_cast<float> (factor);
     bank.prepare (audioRate);
+    samplePlayer.prepare (hostRate, factor);
     filters.prepare (audioRate);
     filters.reset();
     for (auto& d : decimators)
@@ -276,6 +277,9 @@ int Voice::renderSources (FilterLanes& lanes, int lane, int numSteps, const Perf
             sourceModValid = ! matrix.hasActiveSlots();
         }
         bank.setControl (p, note, baseHz, voicePan, sourceMod, paramsUnchanged);
+        const bool sampling = samplePlayer.isPlaying();
+        if (sampling)
+            samplePlayer.setControl (baseHz, p.sampleKeyTrack, p.sampleLevel, p.samplePan, voicePan, p.sampleBandwidth);
         filters.update (p, matrix,
                         { note, velocity, perf.aftertouch, envFilter, targets.cutoffOctaves, tolerances[8], tolerances[9] },
                         paramsUnchanged);
@@ -286,6 +290,8 @@ int Voice::renderSources (FilterLanes& lanes, int lane, int numSteps, const Perf
         {
             float l = 0.0f, r = 0.0f;
             bank.process (l, r);
+            if (sampling)
+                samplePlayer.process (l, r);
             lanes.left[k][lane] = l * 0.5f;
             lanes.right[k][lane] = r * 0.5f;
             stereo = stereo || lanes.left[k][lane] != lanes.right[k][lane];

@@ -20,6 +20,7 @@
 #include "ModMatrix.h"
 #include "OscillatorBank.h"
 #include "params/VoiceParams.h"
+#include "sampler/SamplePlayer.h"
 
 #include <cstdint>
 #include <limits>
@@ -61,6 +62,11 @@ public:
 
     // The note-on sequence; own is copied when not null, else the shared set is read live.
     void start (int note, float velocity, int source, const VoiceParams* own) noexcept;
+
+    // The sample source of this note: a zone to play, or none.
+    void startSample (const PlaybackZone& zone) noexcept { samplePlayer.start (zone, params().sampleStart); }
+    void stopSample() noexcept { samplePlayer.stop(); }
+    const SamplePlayer& getSamplePlayer() const noexcept { return samplePlayer; }
 
     // Note off: every envelope that is not idle goes to release.
     void release() noexcept;
@@ -176,6 +182,7 @@ private:
     float lastSemitones = 0.0f, lastGain = 0.0f;
 
     OscillatorBank bank;
+    SamplePlayer samplePlayer;
     FilterSection filters;
     Decimator decimators[2];
     Envelope envelopes[numEnvelopes];
