@@ -1,0 +1,113 @@
+#pragma once
+
+// Small building blocks of the space reverb: one-pole filters that cache their
+// coefficient against the frequency, and the comb-like diffusion stage. Audio
+// thread only, owned by vorel::Engine; buffers are sized in prepare.
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+namespace tavi::vorel
+{
+
+// A coefficient is recomputed only when the frequency moved by more than this.
+inline constexpr float kFrequencyTolerance = 0.001f;
+
+struct OnePoleLow
+{
+    float state = 0.0f;
+    float coeff = 0.0f;
+    float frequency = -1.0f;
+
+    void setFrequency (float hz, double sampleRate) noexcept
+    {
+        if (std::abs (hz - frequency) > kFrequencyTolerance)
+        {
+            frequency = hz;
+            coeff = (float) (1.0 - std::exp (-2.0 * std::numbers::pi * (double) hz / sampleRate));
+        }
+    }
+
+    float process (float x) noexcept
+    {
+        state += (x - state) * coeff;
+        return state;
+    }
+
+    void clear() noexcept { state = 0.0f; }
+};
+
+struct OnePoleHigh
+{
+    float previousInput = 0.0f;
+    float state = 0.0f;
+    float coeff = 0.0f;
+    float frequency = -1.0f;
+
+    void setFrequency (float hz, double sampleRate) noexcept
+    {
+        if (std::abs (hz - frequency) > kFrequencyTolerance)
+        {
+            frequency = hz;
+            coeff = (float) std::exp (-2.0 * std::numbers::pi * (double) hz / sampleRate);
+        }
+    }
+
+    float process (float x) noexcept
+    {
+        state = coeff * (state + x - previousInput);
+        previousInput = x;
+        return state;
+    }
+
+    void clear() noexcept { state = previousInput = 0.0f; }
+};
+
+// A feedback comb whose output is the delayed sample minus the input. Not the
+// textbook all-pass: the direct term keeps full weight, which thickens transients.
+struct DiffusionStage
+{
+    std::vector<float> buffer;
+    int index = 0;
+    float gain = 0.0f;
+
+    void prepare (double sampleRate, double lengthMs, float stageGain)
+    {
+        buffer.assign ((size_t) std::max (1L, std::lround (sampleRate * lengthMs / 1000.0)), 0.0f);
+        gain = stageGain;
+        index = 0;
+    }
+
+    void clear() noexcept
+    {
+        std::fill (buffer.begin(), buffer.end(), 0.0f);
+        index = 0;
+    }
+
+    float process (float x) noexcept
+    {
+        const float d = buffer[(size_t) index];
+        buffer[(size_t) index] = gain * d + x;
+        if (++index == (int) buffer.size())
+            index = 0;
+        return d - x;
+    }
+};
+
+// Two stages in series.
+struct DiffusionChain
+{
+    DiffusionStage first, second;
+
+    void clear() noexcept
+    {
+        first.clear();
+        second.clear();
+    }
+
+    float process (float x) noexcept { return second.process (first.process (x)); }
+};
+
+} // namespace tavi::vorel

@@ -1,0 +1,632 @@
+#include "SpaceReverb.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace tavi::vorel
+{
+
+namespace
+{
+
+constexpr float kTwoPi = 2.0f * std::numbers::pi_v<float>;
+constexpr float kHalfPi = 0.5f * std::numbers::pi_v<float>;
+constexpr float kMinLineDelay = 8.0f;
+constexpr float kMaxLineGain = 0.9995f;
+constexpr float kLevelGate = 0.0001f;
+constexpr float kSmallestDetune = 0.001f; // cents
+constexpr float kLargestDetuneScale = 0.73f; // the detune amount's largest factor on the control
+
+constexpr int kBaseLengthsA[Engine::kLinesPerBank] = { 1129, 1367, 1543, 1741, 1951, 2143, 2371, 2593 };
+constexpr int kBaseLengthsB[Engine::kLinesPerBank] = { 1187, 1409, 1601, 1789, 2003, 2213, 2437, 2657 };
+
+float clamp01 (float v) noexcept { return std::clamp (v, 0.0f, 1.0f); }
+
+int wrapIndex (int i, int length) noexcept
+{
+    if (i < 0)
+        i += length;
+    else if (i >= length)
+        i -= length;
+    return i;
+}
+
+// Above +-0.92 the tank's write is bent towards a ceiling of 1.1.
+float limitTank (float x) noexcept
+{
+    if (x > 0.92f)
+        return 0.92f + 0.18f * std::tanh (5.0f * (x - 0.92f));
+    if (x < -0.92f)
+        return -0.92f - 0.18f * std::tanh (5.0f * (-x - 0.92f));
+    return x;
+}
+
+void follow (float& env, float x, float rise, float fall) noexcept
+{
+    const float a = std::abs (x);
+    if (a > env)
+        env += (a - env) * rise;
+    else
+        env *= 1.0f - fall;
+}
+
+float uniformFromState (uint32_t v) noexcept
+{
+    return (float) (v >> 8) * (1.0f / 8388608.0f) - 1.0f;
+}
+
+void fillZero (std::vector<float>& v) noexcept { std::fill (v.begin(), v.end(), 0.0f); }
+
+} // namespace
+
+void Engine::prepare (double newSampleRate)
+{
+    sampleRate = newSampleRate;
+    rs = (float) (sampleRate / 48000.0);
+    const auto sr = sampleRate;
+
+    a20 = (float) (1.0 - std::exp (-1.0 / (0.02 * sr)));
+    a10 = (float) (1.0 - std::exp (-1.0 / (0.01 * sr)));
+    a120 = (float) (1.0 - std::exp (-1.0 / (0.12 * sr)));
+    followerDecay = (float) std::pow (0.9995, 1.0 / rs);
+    followerGain = (float) (1.0 - std::pow (0.996, 1.0 / rs));
+    rideEnvUp = (float) std::exp (-1.0 / (0.014 * sr));
+    rideEnvDown = (float) std::exp (-1.0 / (0.26 * sr));
+    rideUp = (float) std::exp (-1.0 / (0.18 * sr));
+    rideDown = (float) std::exp (-1.0 / (0.03 * sr));
+
+    const double twoPiOverRate = 2.0 * std::numbers::pi / sr;
+    slowIncP1 = (float) (0.018196661 * twoPiOverRate);
+    slowIncP2 = (float) (0.006732765 * twoPiOverRate);
+    slowIncQ1 = (float) (0.03799165 * twoPiOverRate);
+    slowIncQ2 = (float) (0.05216254 * twoPiOverRate);
+
+    const auto oneSecond = (size_t) std::max (8L, std::lround (sr));
+    auto prepareBank = [&] (Bank& bank, const int* baseLengths, float phase0, float phaseStep, float rate0,
+                            float rateStep) {
+        for (int i = 0; i < kLinesPerBank; ++i)
+        {
+            auto& line = bank[(size_t) i];
+            line.buffer.assign (oneSecond, 0.0f);
+            line.baseLength = (int) std::lroundf (rs * (float) baseLengths[i]);
+            line.modPhase = phase0 + phaseStep * (float) i;
+            line.modRate = rate0 + rateStep * (float) i;
+            line.gain = 0.0f;
+            line.cachedT60 = -1.0f;
+            line.cachedLength = -1;
+            line.lowFactor = line.highFactor = 1.0f;
+            line.cachedLowRatio = line.cachedHighRatio = -1.0f;
+            line.lowBand.setFrequency (200.0f, sr);
+            line.highBand.setFrequency (2500.0f, sr);
+        }
+    };
+    prepareBank (bankA, kBaseLengthsA, 0.0f, 1.31f, 0.8f, 0.21f);
+    prepareBank (bankB, kBaseLengthsB, 1.9f, 0.77f, 0.95f, 0.17f);
+
+    preDelayLine.assign ((size_t) std::lround (sr), 0.0f);
+
+    inputA.first.prepare (sr, 3.7, 0.58f);
+    inputA.second.prepare (sr, 9.1, 0.54f);
+    inputB.first.prepare (sr, 4.3, 0.58f);
+    inputB.second.prepare (sr, 10.7, 0.54f);
+    outputL.first.prepare (sr, 13.3, 0.52f);
+    outputL.second.prepare (sr, 29.7, 0.48f);
+    outputR.first.prepare (sr, 15.1, 0.52f);
+    outputR.second.prepare (sr, 31.9, 0.48f);
+    side1.first.prepare (sr, 5.9, 0.62f);
+    side1.second.prepare (sr, 17.3, 0.54f);
+    side2.first.prepare (sr, 7.1, 0.61f);
+    side2.second.prepare (sr, 19.7, 0.53f);
+
+    const auto detuneLength = (size_t) std::lround (sr * 90.0 / 1000.0);
+    detuneL.buffer.assign (detuneLength, 0.0f);
+    detuneR.buffer.assign (detuneLength, 0.0f);
+    crossL.assign ((size_t) std::lround (sr * 0.044), 0.0f);
+    crossR.assign (crossL.size(), 0.0f);
+    spreadL.assign ((size_t) std::lround (sr * 0.07), 0.0f);
+    spreadR.assign (spreadL.size(), 0.0f);
+
+    // Fixed filters; the low cut, the high cut and the cross tone follow the controls.
+    analysisLow.setFrequency (300.0f, sr);
+    analysisMid.setFrequency (3000.0f, sr);
+    tankHighPass.setFrequency (30.0f, sr);
+    narrowA.setFrequency (200.0f, sr);
+    narrowB.setFrequency (200.0f, sr);
+    dampL.setFrequency (6200.0f, sr);
+    dampR.setFrequency (6200.0f, sr);
+    airL.setFrequency (2200.0f, sr);
+    airR.setFrequency (2200.0f, sr);
+    sideLow.setFrequency (760.0f, sr);
+    sideHigh.setFrequency (1700.0f, sr);
+    sideTone.setFrequency (6200.0f, sr);
+    spreadLowL.setFrequency (2600.0f, sr);
+    spreadLowR.setFrequency (2600.0f, sr);
+    spreadHighL.setFrequency (1700.0f, sr);
+    spreadHighR.setFrequency (1700.0f, sr);
+    spreadAirL.setFrequency (5200.0f, sr);
+    spreadAirR.setFrequency (5200.0f, sr);
+    noiseToneL.setFrequency (7600.0f, sr);
+    noiseToneR.setFrequency (7600.0f, sr);
+
+    // Early taps as whole samples plus a fraction; taps beyond the line are dropped.
+    const int lineLength = (int) preDelayLine.size();
+    for (int r = 0; r < kNumRooms; ++r)
+    {
+        const auto table = earlyTable (r);
+        int n = 0;
+        for (int t = 0; t < table.numTaps; ++t)
+        {
+            const auto& tap = table.taps[t];
+            const double d = (double) tap.ms * 0.001 * sr;
+            if (d >= (double) lineLength)
+                continue;
+            const double whole = std::ceil (d);
+            const float angle = (tap.pan * 0.5f + 0.5f) * kHalfPi;
+            taps[(size_t) r][(size_t) n++] = { (int) whole, (float) (whole - d), tap.gain * std::cos (angle),
+                                               tap.gain * std::sin (angle) };
+        }
+        numTaps[(size_t) r] = n;
+    }
+
+    decaySmoothed = {};
+    levelSmoothed = {};
+    setControls (SpaceControls {});
+    reset();
+}
+
+void Engine::reset() noexcept
+{
+    for (auto* bank : { &bankA, &bankB })
+        for (auto& line : *bank)
+        {
+            fillZero (line.buffer);
+            line.writeIndex = 0;
+            line.lowBand.clear();
+            line.highBand.clear();
+        }
+
+    fillZero (preDelayLine);
+    preDelayWrite = 0;
+    for (auto* chain : { &inputA, &inputB, &outputL, &outputR, &side1, &side2 })
+        chain->clear();
+
+    for (auto* channel : { &detuneL, &detuneR })
+    {
+        fillZero (channel->buffer);
+        channel->writeIndex = 0;
+        channel->heads[0] = 0.0;
+        channel->heads[1] = 0.5 * (double) channel->buffer.size();
+    }
+
+    fillZero (crossL);
+    fillZero (crossR);
+    crossWrite = 0;
+    fillZero (spreadL);
+    fillZero (spreadR);
+    spreadWrite = 0;
+
+    for (auto* f : { &analysisLow, &analysisMid, &tankCut1, &tankCut2, &narrowA, &narrowB, &dampL, &dampR,
+                     &crossToneL, &crossToneR, &sideLow, &sideTone, &spreadLowL, &spreadLowR, &noiseToneL,
+                     &noiseToneR })
+        f->clear();
+    for (auto* f : { &inputLowCut, &tankHighPass, &airL, &airR, &sideHigh, &spreadHighL, &spreadHighR,
+                     &spreadAirL, &spreadAirR })
+        f->clear();
+
+    bandEnv[0] = bandEnv[1] = bandEnv[2] = 0.0f;
+    limiter1 = {};
+    limiter2 = {};
+    rideEnv = 0.0f;
+    ride = 1.0f;
+    noiseState = 2654435769u;
+    p1 = q1 = 0.0f;
+    p2 = q2 = 1.7f;
+}
+
+void Engine::setControls (const SpaceControls& c) noexcept
+{
+    const auto sr = sampleRate;
+
+    decayTarget = std::clamp (c.decay + 100.0f * c.decayAmount, 0.0f, 100.0f);
+    sizePercent = std::clamp (c.size + 100.0f * c.sizeAmount, 0.0f, 100.0f);
+    modDepthPercent = std::clamp (c.modDepth + 100.0f * c.modAmount, 0.0f, 100.0f);
+    levelTarget = c.on >= 0.5f ? std::clamp (c.level + 100.0f * c.levelAmount, 0.0f, 100.0f) / 100.0f : 0.0f;
+
+    roomIndex = std::clamp ((int) std::lround (c.preset), 0, kNumRooms - 1);
+    const auto& r = room (roomIndex);
+
+    const float preDelaySeconds = (c.preDelay + r.preDelayMs) / 1000.0f;
+    preDelaySamples = (int) std::lroundf (preDelaySeconds * (float) sr);
+    preDelaySamples = preDelaySamples < 2 ? 1 : std::min (preDelaySamples, (int) preDelayLine.size() - 1);
+
+    sizeScale = 0.75f + 0.75f * std::max (sizePercent, 45.0f) / 100.0f;
+
+    lowRatio = std::clamp (r.lowDecayRatio * c.rtLow, 0.5f, 2.0f);
+    highRatio = std::clamp (r.highDecayRatio * c.rtHigh, 0.25f, 1.0f);
+
+    detuneCents = std::clamp (c.detune, -1.2f, 1.2f);
+    link = std::min (c.link / 100.0f, 0.7f);
+    detuneActive = kLargestDetuneScale * std::abs (detuneCents) >= kSmallestDetune;
+
+    const float character = 0.6f + 0.008f * c.character;
+    const float highCut = std::min (13000.0f, r.highCutHz * character);
+    tankCut1.setFrequency (highCut, sr);
+    tankCut2.setFrequency (highCut, sr);
+
+    early = 0.009f * c.early;
+    erGain = 0.14f * std::min (early, 0.9f);
+
+    inputLowCut.setFrequency (c.lowCut, sr);
+
+    const float diffusion = clamp01 (r.diffusion);
+    density = clamp01 (r.density);
+    damping = clamp01 (r.damping);
+    roomSpread = clamp01 (r.roomSpread);
+    pIn = (0.16f * density + 0.48f) * diffusion;
+    pOut = (0.18f * density + 0.36f) * diffusion;
+    colour = clamp01 ((0.28f * diffusion + 0.72f) * clamp01 (r.colour));
+
+    modRate = c.modRate;
+    modDepthSamples = (0.9f * density + 1.3f) * modDepthPercent / 100.0f * rs;
+    tankInputGain = 0.125f * (0.13f + 0.05f * density);
+
+    auto time = [this] (const Bank& bank, BankTiming& timing) {
+        for (size_t i = 0; i < kLinesPerBank; ++i)
+        {
+            const float base = (float) bank[i].baseLength;
+            timing.delay[i] = base * sizeScale;
+            const int k = (int) std::lroundf (base * sizeScale);
+            timing.loop[i] = k < 9 ? 8 : k;
+        }
+    };
+    time (bankA, timingA);
+    time (bankB, timingB);
+
+    crossTapR = (int) std::lround ((0.006 + 0.006 * colour) * sr);
+    crossTapL = (int) std::lround ((0.016 + 0.008 * colour) * sr);
+    crossToneL.setFrequency (4300.0f + 1700.0f * colour, sr);
+    crossToneR.setFrequency (4300.0f + 1700.0f * colour, sr);
+
+    spreadShort = std::max ((int) std::lround (sr * 0.00034), 1);
+    spreadLong = (int) std::lround (sr * (0.018 + 0.024 * sizePercent / 100.0));
+}
+
+float Engine::processDelayBank (Bank& lines, const BankTiming& timing, float input, float modulationRate) noexcept
+{
+    const float phaseScale = modulationRate * kTwoPi / (float) sampleRate;
+    float y[kLinesPerBank];
+
+    for (size_t i = 0; i < kLinesPerBank; ++i)
+    {
+        auto& line = lines[i];
+        line.modPhase += line.modRate * phaseScale;
+        if (line.modPhase > kTwoPi)
+            line.modPhase -= kTwoPi;
+
+        const float d = std::max (timing.delay[i] + modDepthSamples * std::sin (line.modPhase), kMinLineDelay);
+
+        // writeIndex - d, kept as whole samples and a fraction so the fraction keeps full precision.
+        const int whole = (int) d;
+        const float part = d - (float) whole;
+        const int length = (int) line.buffer.size();
+        int base = line.writeIndex - whole;
+        float f = 0.0f;
+        if (part > 0.0f)
+        {
+            --base;
+            f = 1.0f - part;
+        }
+        base = wrapIndex (base, length);
+
+        const float* buf = line.buffer.data();
+        float s0, s1, s2, s3;
+        if (base >= 1 && base + 2 < length)
+        {
+            s0 = buf[base - 1];
+            s1 = buf[base];
+            s2 = buf[base + 1];
+            s3 = buf[base + 2];
+        }
+        else
+        {
+            s0 = buf[wrapIndex (base - 1, length)];
+            s1 = buf[base];
+            s2 = buf[wrapIndex (base + 1, length)];
+            s3 = buf[wrapIndex (base + 2, length)];
+        }
+
+        const float fm1 = f - 1.0f, fm2 = f - 2.0f, fp1 = f + 1.0f;
+        y[i] = s0 * (-f * fm1 * fm2 * (1.0f / 6.0f)) + s1 * (fp1 * fm1 * fm2 * 0.5f)
+             + s2 * (-fp1 * f * fm2 * 0.5f) + s3 * (fp1 * f * fm1 * (1.0f / 6.0f));
+    }
+
+    // Hadamard mix, Sylvester order, normalised.
+    float m[kLinesPerBank];
+    std::copy (y, y + kLinesPerBank, m);
+    for (size_t h = 1; h < kLinesPerBank; h *= 2)
+        for (size_t i = 0; i < kLinesPerBank; i += 2 * h)
+            for (size_t j = i; j < i + h; ++j)
+            {
+                const float a = m[j], b = m[j + h];
+                m[j] = a + b;
+                m[j + h] = a - b;
+            }
+
+    const float inputTerm = input * tankInputGain;
+    float sum = 0.0f;
+    for (size_t i = 0; i < kLinesPerBank; ++i)
+    {
+        auto& line = lines[i];
+        const int k = timing.loop[i];
+        if (k != line.cachedLength || std::abs (t60 - line.cachedT60) > 1.0e-6f
+            || std::abs (lowRatio - line.cachedLowRatio) > 1.0e-6f
+            || std::abs (highRatio - line.cachedHighRatio) > 1.0e-6f)
+        {
+            const double g = std::min (std::pow (10.0, -3.0 * k / (sampleRate * std::max (t60, 0.15f))),
+                                       (double) kMaxLineGain);
+            const double stretchedLow = lowRatio > 1.0f ? 1.0 + 1.9 * (lowRatio - 1.0) : (double) lowRatio;
+            line.gain = (float) g;
+            line.lowFactor = (float) std::pow (g, 1.0 / stretchedLow - 1.0);
+            line.highFactor = (float) std::pow (g, 1.0 / (double) highRatio - 1.0);
+            line.cachedLength = k;
+            line.cachedT60 = t60;
+            line.cachedLowRatio = lowRatio;
+            line.cachedHighRatio = highRatio;
+        }
+
+        const float w = line.gain * m[i] * (1.0f / std::numbers::sqrt2_v<float> / 2.0f);
+        const float h1 = line.lowBand.process (w);
+        const float w1 = h1 + line.lowFactor * (w - h1);
+        const float h2 = line.highBand.process (w1);
+        const float w2 = w1 + (line.highFactor - 1.0f) * h2;
+        const float w3 = limitTank (w2 + inputTerm);
+
+        line.buffer[(size_t) line.writeIndex] = w3;
+        if (++line.writeIndex == (int) line.buffer.size())
+            line.writeIndex = 0;
+        sum += y[i];
+    }
+    return 2.828427f * sum;
+}
+
+float Engine::processDetune (DetuneChannel& ch, float x, double step) noexcept
+{
+    const int length = (int) ch.buffer.size();
+    const double len = (double) length;
+    ch.buffer[(size_t) ch.writeIndex] = x;
+    if (++ch.writeIndex == length)
+        ch.writeIndex = 0;
+
+    float value[2], weight[2];
+    for (int k = 0; k < 2; ++k)
+    {
+        double& head = ch.heads[k];
+        head += step;
+        if (head >= len)
+            head -= len;
+
+        double lag = (double) ch.writeIndex - head;
+        if (lag < 0.0)
+            lag += len;
+        const float q = (float) (lag / len);
+        weight[k] = 1.0f - std::abs (2.0f * q - 1.0f);
+
+        const int p = std::min ((int) head, length - 1);
+        const float f = (float) (head - (double) p);
+        const float pm1 = ch.buffer[(size_t) wrapIndex (p - 1, length)];
+        const float p0 = ch.buffer[(size_t) p];
+        const float pp1 = ch.buffer[(size_t) wrapIndex (p + 1, length)];
+        const float pp2 = ch.buffer[(size_t) ((p + 2) % length)];
+        const float c0 = pp2 - pp1 - pm1 + p0;
+        const float c1 = pm1 - p0 - c0;
+        const float c2 = pp1 - pm1;
+        value[k] = ((c0 * f + c1) * f + c2) * f + p0;
+    }
+
+    const float total = weight[0] + weight[1];
+    return (value[0] * weight[0] + value[1] * weight[1]) / (total > 1.0e-9f ? total : 1.0f);
+}
+
+SpaceFrame Engine::process (float left, float right, float delayFeed) noexcept
+{
+    // Tails decay towards zero for minutes; keep them out of the denormal range.
+    juce::ScopedNoDenormals noDenormals;
+
+    // B. Smoothed controls.
+    const float decay = decaySmoothed.next (decayTarget, a20);
+    t60 = 0.4f + 9.5f * decay / 100.0f;
+    const float level = clamp01 (levelSmoothed.next (levelTarget, a20));
+
+    // C. Input analysis.
+    const float mono = 0.5f * (left + right);
+    const float lo = analysisLow.process (mono);
+    const float midLow = analysisMid.process (mono);
+    const float bands[3] = { lo, midLow - lo, mono - midLow };
+    for (int i = 0; i < 3; ++i)
+    {
+        const float a = std::abs (bands[i]);
+        bandEnv[i] = std::max (followerDecay * bandEnv[i] + followerGain * a, a);
+    }
+    const float transient = std::min (1.0f, 5.0f * (bandEnv[0] + bandEnv[1] + bandEnv[2]) / 3.0f);
+
+    // D. Slow modulators.
+    p1 += slowIncP1;
+    if (p1 > kTwoPi)
+        p1 -= kTwoPi;
+    p2 += slowIncP2;
+    if (p2 > kTwoPi)
+        p2 -= kTwoPi;
+    const float s = 1.0f + 0.05f * (0.6f * std::sin (p1) + 0.4f * std::sin (p2));
+    const float rate = (0.959833f * modRate + 0.05f) * s;
+    q1 += slowIncQ1 * s;
+    if (q1 > kTwoPi)
+        q1 -= kTwoPi;
+    q2 += slowIncQ2 * s;
+    if (q2 > kTwoPi)
+        q2 -= kTwoPi;
+    const float u = 0.6f * std::sin (q1) + 0.4f * std::sin (q2);
+    const float detuneAmount = (((1.0f - link) * 0.5f + transient * link) * 0.45f + 0.28f) * u * detuneCents;
+
+    // E. Low cut, pre-delay, early reflections.
+    const float lowCut = inputLowCut.process (mono);
+    const int lineLength = (int) preDelayLine.size();
+    const float pd = preDelayLine[(size_t) wrapIndex (preDelayWrite - preDelaySamples, lineLength)];
+    preDelayLine[(size_t) preDelayWrite] = lowCut;
+    if (++preDelayWrite == lineLength)
+        preDelayWrite = 0;
+
+    float earlyL = 0.0f, earlyR = 0.0f;
+    if (level > kLevelGate && early > kLevelGate)
+    {
+        const float* line = preDelayLine.data();
+        const auto& roomTaps = taps[(size_t) roomIndex];
+        for (int t = 0; t < numTaps[(size_t) roomIndex]; ++t)
+        {
+            const auto& tap = roomTaps[(size_t) t];
+            const int i = wrapIndex (preDelayWrite - tap.offset, lineLength);
+            const int next = i + 1 == lineLength ? 0 : i + 1;
+            const float value = line[i] + tap.frac * (line[next] - line[i]);
+            earlyL += value * tap.gainL;
+            earlyR += value * tap.gainR;
+        }
+        earlyL *= erGain * level;
+        earlyR *= erGain * level;
+    }
+
+    // F. Tank input.
+    const float x = pd + delayFeed;
+    const float v = tankCut2.process (tankCut1.process (tankHighPass.process (x)));
+    const float a = inputA.process (v);
+    const float b = inputB.process (v);
+    const float inA = a * pIn + v * (1.0f - pIn);
+    const float inB = b * pIn + v * (1.0f - pIn);
+
+    float outA = 0.0f, outB = 0.0f;
+    if (level > kLevelGate)
+    {
+        outA = processDelayBank (bankA, timingA, inA, rate);
+        outB = processDelayBank (bankB, timingB, inB, 1.13f * rate);
+    }
+
+    // H1. Low-end narrowing.
+    const float lA = narrowA.process (outA);
+    const float lB = narrowB.process (outB);
+    const float avg = 0.5f * (lA + lB);
+    float l = outA + 0.85f * (avg - lA);
+    float r = outB + 0.85f * (avg - lB);
+
+    // H2. Output diffusion.
+    l = l * (1.0f - pOut) + outputL.process (l) * pOut;
+    r = r * (1.0f - pOut) + outputR.process (r) * pOut;
+
+    // H3. Damping blend.
+    const float dampMix = 0.18f * damping;
+    l = l * (1.0f - dampMix) + dampMix * dampL.process (l);
+    r = r * (1.0f - dampMix) + dampMix * dampR.process (r);
+
+    // H4. Detune.
+    if (detuneActive)
+    {
+        const double step = std::exp2 ((double) -detuneAmount / 2400.0);
+        l = processDetune (detuneL, l, step);
+        r = processDetune (detuneR, r, 1.0 / step);
+    }
+
+    // H5. Cross taps.
+    const int crossLength = (int) crossL.size();
+    const float dR = crossToneR.process (crossR[(size_t) wrapIndex (crossWrite - crossTapR, crossLength)]);
+    const float dL = crossToneL.process (crossL[(size_t) wrapIndex (crossWrite - crossTapL, crossLength)]);
+    crossL[(size_t) crossWrite] = l;
+    crossR[(size_t) crossWrite] = r;
+    if (++crossWrite == crossLength)
+        crossWrite = 0;
+    const float crossMid = 0.5f * (dR + dL);
+    const float crossSide = 0.5f * (dR - dL);
+
+    // H6, H7. Mid/side rotation.
+    const float mid = 0.5f * (l + r);
+    const float side = 0.5f * (l - r);
+    const float hs = 0.5f * (airL.process (l) - airR.process (r));
+    const float theta = (0.035f * u + 0.16f) * colour;
+    const float cosT = std::cos (theta), sinT = std::sin (theta);
+    const float midRot = (mid * cosT - side * sinT) * (1.0f - 0.16f * colour) + 0.24f * colour * crossMid;
+    const float sideRot = (mid * sinT + side * cosT) * (1.0f + 0.42f * colour) + 0.72f * colour * crossSide
+                        + 0.08f * colour * hs;
+
+    // H8. Side synthesis.
+    const float z = midRot + 0.08f * sideRot;
+    const float qSide = 0.5f * (side1.process (z) - side2.process (z));
+    const float shaped = sideTone.process (0.36f * sideLow.process (qSide) + 0.42f * sideHigh.process (qSide));
+    const float sideSynth = sideRot + 0.45f * std::sin (0.12f + 0.018f * u) * shaped;
+
+    // H9. Width limiter 1.
+    follow (limiter1.midEnv, midRot, a10, a120);
+    follow (limiter1.sideEnv, sideSynth, a10, a120);
+    {
+        const float limit = 1.25f * limiter1.midEnv + 0.018f;
+        const float target = limiter1.sideEnv > limit ? limit / limiter1.sideEnv : 1.0f;
+        limiter1.gain += (target - limiter1.gain) * a20;
+    }
+    const float norm1 = 1.0f / (1.0f + 0.18f * colour);
+    const float l1 = (midRot + sideSynth * limiter1.gain) * norm1;
+    const float r1 = (midRot - sideSynth * limiter1.gain) * norm1;
+
+    // H10. Spread taps.
+    const int spreadLength = (int) spreadL.size();
+    const int shortIndex = wrapIndex (spreadWrite - spreadShort, spreadLength);
+    const int longIndex = wrapIndex (spreadWrite - spreadLong - spreadShort, spreadLength);
+    const float ls = spreadL[(size_t) shortIndex], rsShort = spreadR[(size_t) shortIndex];
+    const float ll = spreadL[(size_t) longIndex], rl = spreadR[(size_t) longIndex];
+    spreadL[(size_t) spreadWrite] = l1;
+    spreadR[(size_t) spreadWrite] = r1;
+    if (++spreadWrite == spreadLength)
+        spreadWrite = 0;
+
+    // H11.
+    const float mid2 = 0.5f * (l1 + r1) + 0.12f * roomSpread * 0.5f * (spreadLowL.process (ll) + spreadLowR.process (rl));
+    const float sideOut = 0.5f * (l1 - r1) * (1.0f + 0.08f * roomSpread)
+                      + 0.2f * roomSpread * 0.5f * (spreadHighL.process (ll) - spreadHighR.process (rl))
+                      + 0.09f * roomSpread * 0.5f * (ls - rsShort)
+                      + 0.045f * roomSpread * 0.5f * (spreadAirL.process (l1) - spreadAirR.process (r1));
+
+    // H12. Width limiter 2.
+    follow (limiter2.midEnv, mid2, a10, a120);
+    follow (limiter2.sideEnv, sideOut, a10, a120);
+    {
+        const float limit = (1.35f + 0.5f * roomSpread) * limiter2.midEnv + 0.018f;
+        const float target = limiter2.sideEnv > limit ? limit / limiter2.sideEnv : 1.0f;
+        limiter2.gain += (target - limiter2.gain) * a20;
+    }
+    const float norm2 = 1.0f / (1.0f + 0.08f * roomSpread);
+    const float l2 = (mid2 + sideOut * limiter2.gain) * norm2;
+    const float r2 = (mid2 - sideOut * limiter2.gain) * norm2;
+
+    // H13. Ride gain.
+    const float eIn = 0.72f * std::abs (pd) + 0.12f * transient;
+    {
+        const float k = eIn > rideEnv ? rideEnvUp : rideEnvDown;
+        rideEnv = rideEnv * k + eIn * (1.0f - k);
+        const float target = 1.055f - 0.145f * rideEnv / (rideEnv + 0.075f);
+        const float k2 = target < ride ? rideDown : rideUp;
+        ride = ride * k2 + target * (1.0f - k2);
+    }
+
+    // H14. Noise floor.
+    const uint32_t na = noiseState * 1664525u + 1013904223u;
+    const uint32_t nb = noiseState * 389569705u + 1196435762u;
+    noiseState = nb;
+    const float fa = uniformFromState (na), fb = uniformFromState (nb);
+    const float nm = 0.5f * (fa + fb), ns = 0.5f * (fa - fb);
+    const float gn = level * (clamp01 (7.5f * rideEnv) * 0.0000055f + 0.0000028f);
+    const float noiseL = noiseToneL.process ((nm + 0.42f * ns) * gn);
+    const float noiseR = noiseToneR.process ((nm - 0.42f * ns) * gn * 1.04f);
+
+    // H15.
+    const float lateGain = ride * level * 1.18f;
+    return { earlyL, earlyR, lateGain * l2 + noiseL, lateGain * r2 + noiseR, l2, r2 };
+}
+
+} // namespace tavi::vorel

@@ -1,0 +1,193 @@
+#pragma once
+
+// The space: the instrument-wide stereo reverb. The processor owns one Engine.
+// prepare() runs on the message thread (or the audio thread before the first
+// block) and is the only place that allocates; setControls() and process() run
+// on the audio thread only, once per block and once per sample, inside the
+// effects section while its tail lasts, and reset() when that tail has run out.
+// Nothing is shared with another thread, so nothing locks.
+//
+// Signal path: mono input -> low cut -> pre-delay (early reflections tap the
+// same line) -> tank input filters and diffusion -> two modulated eight-line
+// feedback networks -> stereo shaping network -> ride gain, level and noise floor.
+
+#include "SpaceParts.h"
+#include "SpaceRooms.h"
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+namespace tavi::vorel
+{
+
+// Raw parameter values for one block (step locks applied), plus the newest
+// voice's matrix amounts (-1..1) for Space decay, size, mod and level.
+struct SpaceControls
+{
+    float on = 0, preset = 3, decay = 58, preDelay = 18, size = 68, character = 40, level = 100, early = 45,
+          modDepth = 42, modRate = 0.1f, detune = 0, link = 60, lowCut = 60, rtLow = 1.15f, rtHigh = 0.5f;
+    float decayAmount = 0, sizeAmount = 0, modAmount = 0, levelAmount = 0;
+};
+
+struct SpaceFrame
+{
+    float earlyL, earlyR, lateL, lateR, networkL, networkR;
+};
+
+class Engine
+{
+public:
+    static constexpr int kLinesPerBank = 8;
+
+    // Sizes every buffer for the rate and clears them.
+    void prepare (double sampleRate);
+
+    // Clears all delay contents and filter, follower and modulator state.
+    void reset() noexcept;
+
+    // Once per block: resolves the parameters, the matrix amounts and the room.
+    void setControls (const SpaceControls&) noexcept;
+
+    // One sample. delayFeed is added to the tank input after the pre-delay.
+    SpaceFrame process (float left, float right, float delayFeed) noexcept;
+
+    // One delay line of a feedback network.
+    struct Line
+    {
+        std::vector<float> buffer;
+        int baseLength = 0; // samples at this rate
+        int writeIndex = 0;
+        OnePoleHigh lowBand;  // 200 Hz split for the low decay
+        OnePoleHigh highBand; // 2500 Hz split for the high decay
+        float modPhase = 0.0f;
+        float modRate = 0.0f;
+        float gain = 0.0f;
+        float cachedT60 = -1.0f;
+        int cachedLength = -1;
+        float lowFactor = 1.0f;
+        float highFactor = 1.0f;
+        float cachedLowRatio = -1.0f;
+        float cachedHighRatio = -1.0f;
+    };
+    using Bank = std::array<Line, kLinesPerBank>;
+
+    // A bank's block values: each line's delay (baseLength x sizeScale) and K for its gain.
+    struct BankTiming
+    {
+        std::array<float, kLinesPerBank> delay {};
+        std::array<int, kLinesPerBank> loop {};
+    };
+
+    // One sample of one network; returns its output.
+    float processDelayBank (Bank& lines, const BankTiming& timing, float input, float modulationRate) noexcept;
+
+    // Resolved block values, for tests and the processor's display.
+    float getSizeScale() const noexcept { return sizeScale; }
+    float getT60() const noexcept { return t60; }
+    int getPreDelaySamples() const noexcept { return preDelaySamples; }
+
+private:
+    struct DetuneChannel
+    {
+        std::vector<float> buffer;
+        int writeIndex = 0;
+        double heads[2] {}; // double: a step differs from 1 by only ~1e-4
+    };
+
+    struct Smoothed
+    {
+        float value = 0.0f;
+        bool initialised = false;
+
+        float next (float target, float coeff) noexcept
+        {
+            if (! initialised)
+            {
+                value = target;
+                initialised = true;
+            }
+            value += (target - value) * coeff;
+            return value;
+        }
+    };
+
+    // A mid/side width limiter: followers on both, the side gain held under a limit.
+    struct WidthLimiter
+    {
+        float midEnv = 0.0f, sideEnv = 0.0f, gain = 1.0f;
+    };
+
+    struct PreparedTap
+    {
+        int offset;  // whole samples back from the write index
+        float frac;  // towards the next newer sample
+        float gainL, gainR;
+    };
+
+    static float processDetune (DetuneChannel&, float x, double step) noexcept;
+
+    double sampleRate = 48000.0;
+    float rs = 1.0f;
+    float a20 = 0.0f, a10 = 0.0f, a120 = 0.0f, followerDecay = 0.0f, followerGain = 0.0f;
+    float rideEnvUp = 0.0f, rideEnvDown = 0.0f, rideUp = 0.0f, rideDown = 0.0f;
+    float slowIncP1 = 0.0f, slowIncP2 = 0.0f, slowIncQ1 = 0.0f, slowIncQ2 = 0.0f;
+
+    Bank bankA, bankB;
+
+    std::vector<float> preDelayLine;
+    int preDelayWrite = 0;
+
+    DiffusionChain inputA, inputB, outputL, outputR, side1, side2;
+
+    DetuneChannel detuneL, detuneR;
+
+    std::vector<float> crossL, crossR;
+    int crossWrite = 0;
+    std::vector<float> spreadL, spreadR;
+    int spreadWrite = 0;
+
+    // Filters, in signal order.
+    OnePoleLow analysisLow, analysisMid;
+    float bandEnv[3] {};
+    OnePoleHigh inputLowCut;
+    OnePoleHigh tankHighPass;
+    OnePoleLow tankCut1, tankCut2;
+    OnePoleLow narrowA, narrowB;
+    OnePoleLow dampL, dampR;
+    OnePoleLow crossToneL, crossToneR;
+    OnePoleHigh airL, airR;
+    OnePoleLow sideLow;
+    OnePoleHigh sideHigh;
+    OnePoleLow sideTone;
+    OnePoleLow spreadLowL, spreadLowR;
+    OnePoleHigh spreadHighL, spreadHighR;
+    OnePoleHigh spreadAirL, spreadAirR;
+    OnePoleLow noiseToneL, noiseToneR;
+
+    WidthLimiter limiter1, limiter2;
+    float rideEnv = 0.0f, ride = 1.0f;
+    uint32_t noiseState = 2654435769u;
+    float p1 = 0.0f, p2 = 1.7f, q1 = 0.0f, q2 = 1.7f;
+
+    Smoothed decaySmoothed, levelSmoothed;
+
+    // Block values.
+    int roomIndex = 3;
+    float decayTarget = 0.0f, levelTarget = 0.0f;
+    float sizePercent = 0.0f, sizeScale = 1.0f, modDepthPercent = 0.0f;
+    float lowRatio = 1.0f, highRatio = 1.0f;
+    float detuneCents = 0.0f, link = 0.0f, early = 0.0f, erGain = 0.0f;
+    float pIn = 0.0f, pOut = 0.0f, colour = 0.0f, damping = 0.0f, density = 0.0f, roomSpread = 0.0f;
+    float modRate = 0.0f, modDepthSamples = 0.0f, tankInputGain = 0.0f;
+    bool detuneActive = false;
+    int preDelaySamples = 1;
+    int crossTapR = 1, crossTapL = 1, spreadShort = 1, spreadLong = 1;
+    BankTiming timingA, timingB;
+    float t60 = 1.0f;
+
+    std::array<std::array<PreparedTap, kMaxEarlyTaps>, kNumRooms> taps {};
+    std::array<int, kNumRooms> numTaps {};
+};
+
+} // namespace tavi::vorel
