@@ -41,6 +41,7 @@ void TaviProcessor::prepareEffects (double sampleRate)
     chorus.prepare (sampleRate);
     eq.prepare (sampleRate);
     delay.prepare (sampleRate);
+    space.prepare (sampleRate);
     fxTailSamples = 0;
     wetSmoothed = -1.0f;
     wetCoeff = 1.0f - (float) std::exp (-1.0 / (0.02 * sampleRate));
@@ -92,6 +93,8 @@ void TaviProcessor::runEffects (float* left, float* right, int n) noexcept
     {
         runSpaceAndDelay (left, right, n, amounts);
         fxTailSamples -= n;
+        if (fxTailSamples <= 0)
+            space.reset(); // the tail has rung out: a later start begins from silence
     }
 
     vec::scale (left, 1.0f / kHeadroom, n);
@@ -120,6 +123,28 @@ void TaviProcessor::runSpaceAndDelay (float* left, float* right, int n, const fl
     dc.mixAmount = amounts[delayMixAmount];
     delay.setControls (dc);
 
+    vorel::SpaceControls sc;
+    sc.on = p[pid::spaceOn];
+    sc.preset = p[pid::spacePreset];
+    sc.decay = p[pid::spaceDecay];
+    sc.preDelay = p[pid::spacePreDelay];
+    sc.size = p[pid::spaceSize];
+    sc.character = p[pid::spaceCharacter];
+    sc.level = p[pid::spaceLevel];
+    sc.early = p[pid::spaceEarly];
+    sc.modDepth = p[pid::spaceModDepth];
+    sc.modRate = p[pid::spaceModRate];
+    sc.detune = p[pid::spaceDetune];
+    sc.link = p[pid::spaceLink];
+    sc.lowCut = p[pid::spaceLowCut];
+    sc.rtLow = p[pid::spaceRtLow];
+    sc.rtHigh = p[pid::spaceRtHigh];
+    sc.decayAmount = amounts[spaceDecayAmount];
+    sc.sizeAmount = amounts[spaceSizeAmount];
+    sc.modAmount = amounts[spaceModAmount];
+    sc.levelAmount = amounts[spaceLevelAmount];
+    space.setControls (sc);
+
     const int routing = juce::jlimit (0, 2, (int) p[pid::fxRouting]);
     const float wetTarget = std::max (0.0f, std::min (p[pid::fxWet] + 100.0f * amounts[wetAmount], 100.0f) / 100.0f);
     if (wetSmoothed < 0.0f)
@@ -130,11 +155,17 @@ void TaviProcessor::runSpaceAndDelay (float* left, float* right, int n, const fl
     {
         const float inL = left[i], inR = right[i];
 
-        const auto echoes = delay.process (inL, inR, 0.0f);
+        // Delay into space takes the echoes of the sample before; space into delay
+        // feeds this sample's network output, without the early reflections.
+        const float delayFeed = routing == 1 ? 0.35f * 0.5f * (previousDelay.left + previousDelay.right) : 0.0f;
+        const auto room = space.process (inL, inR, delayFeed);
+        const float crossFeed = routing == 2 ? 0.35f * 0.5f * (room.networkL + room.networkR) : 0.0f;
+
+        const auto echoes = delay.process (inL, inR, crossFeed);
         previousDelay = echoes;
 
-        float wetL = (echoes.left * delay.getMix()) * 1.18f;
-        float wetR = (echoes.right * delay.getMix()) * 1.18f;
+        float wetL = echoes.left * delay.getMix() * 1.18f + room.earlyL * 1.18f + room.lateL;
+        float wetR = echoes.right * delay.getMix() * 1.18f + room.earlyR * 1.18f + room.lateR;
 
         if (vintage)
         {
@@ -146,7 +177,6 @@ void TaviProcessor::runSpaceAndDelay (float* left, float* right, int n, const fl
         left[i] = softClip (inL * (1.0f - wetSmoothed) + wetL * wetSmoothed);
         right[i] = softClip (inR * (1.0f - wetSmoothed) + wetR * wetSmoothed);
     }
-    (void) routing;
 }
 
 // Four gentle low-passes, 16-bit quantisation with a faint tone and noise: the wet

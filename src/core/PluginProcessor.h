@@ -33,6 +33,7 @@
 #include "fx/Chorus.h"
 #include "fx/Delay.h"
 #include "fx/Eq.h"
+#include "fx/SpaceReverb.h"
 #include "sampler/SampleEngine.h"
 #include "sequencer/HostClock.h"
 #include "sequencer/Pattern.h"
@@ -198,6 +199,7 @@ public:
     tavi::Chorus chorus;
     tavi::Eq eq;
     tavi::Delay delay;
+    tavi::vorel::Engine space;
     int fxTailSamples = 0;
 
     // Every 20 ms on the message thread: a pattern switch's new sound reaches the panel.

@@ -45,9 +45,18 @@ TEST (EffectsStage, EchoesRingForTwelveSecondsAfterTheEffectsGoOffAndThenTheSect
 
 TEST (EffectsStage, WetZeroPassesTheDrySoundAndTheSoftClipHoldsTheLoudestFeedback)
 {
-    const auto render = [] (float wet, float feedback, int delayMode, float drive)
+    const auto render = [] (float wet, float feedback, int delayMode, float drive, bool spaceFedBack = false)
     {
         LivePlayer s (48000.0, 256);
+        if (spaceFedBack)
+        {
+            s.set (pid::spaceOn, 1.0f);
+            s.set (pid::spaceDecay, 100.0f);
+            s.set (pid::spaceSize, 100.0f);
+            s.set (pid::spaceLevel, 100.0f);
+            s.set (pid::fxRouting, 2.0f);
+            s.set (pid::delayMix, 100.0f);
+        }
         s.set (pid::delayMode, (float) delayMode);
         s.set (pid::delayFeedback1, feedback);
         s.set (pid::delayFeedback2, feedback);
@@ -68,7 +77,37 @@ TEST (EffectsStage, WetZeroPassesTheDrySoundAndTheSoftClipHoldsTheLoudestFeedbac
     EXPECT_LT (peak (dry), 3.9); // below the soft clip, which only acts while the section runs
     EXPECT_LT (difference, 1e-6);
 
-    const auto loudest = render (100.0f, 100.0f, 2, 24.0f);
+    const auto loudest = render (100.0f, 100.0f, 2, 24.0f, true);
     EXPECT_LE (peak (loudest), 4.0); // within +-1 before the headroom is undone
+    for (float v : loudest)
+        ASSERT_TRUE (std::isfinite (v));
     EXPECT_GT (peak (loudest), 0.05);
+}
+
+TEST (EffectsStage, EachRoutingFeedsTheSpaceAndDelayDifferently)
+{
+    const auto render = [] (int routing)
+    {
+        LivePlayer s (48000.0, 256);
+        s.set (pid::spaceOn, 1.0f);
+        s.set (pid::delayMode, 2.0f);
+        s.set (pid::delayFeedback1, 40.0f);
+        s.set (pid::fxRouting, (float) routing);
+        s.set (pid::fxWet, 60.0f);
+        s.block ({ { 0, LivePlayer::on (60) } });
+        s.run (0.1);
+        s.block ({ { 0, LivePlayer::off (60) } });
+        s.run (1.5);
+        return s.tail (0.8); // after the note: echoes and the room only
+    };
+    const auto parallel = render (0), delayToSpace = render (1), spaceToDelay = render (2);
+    double a = 0.0, b = 0.0;
+    for (size_t i = 0; i < parallel.size(); ++i)
+    {
+        a = std::max (a, (double) std::abs (parallel[i] - delayToSpace[i]));
+        b = std::max (b, (double) std::abs (parallel[i] - spaceToDelay[i]));
+    }
+    EXPECT_GT (peak (parallel), 1e-3);
+    EXPECT_GT (a, 1e-4);
+    EXPECT_GT (b, 1e-4);
 }

@@ -80,6 +80,9 @@ TEST (RealTimeSafety, TheAudioCallbackAllocatesNothingWhilePatternsPlaySwitchAnd
     p.setPlayConfigDetails (0, 2, 48000.0, 64);
     p.prepareToPlay (48000.0, 64);
     setParam (p, pid::seqOn, 1.0f);
+    for (const auto& [index, value] : { std::pair { pid::chorusMode, 3.0f }, { pid::eqOn, 1.0f }, { pid::eqDrive, 6.0f },
+                                        { pid::spaceOn, 1.0f }, { pid::delayMode, 2.0f }, { pid::fxRouting, 2.0f } })
+        setParam (p, index, value);
     writeBusyPattern (p);
     p.selectPattern (1); // creates the slot; the switch waits for the turn
     p.panelNoteOn (60);
