@@ -129,19 +129,37 @@ TEST (SamplePlayback, ACrossfadedLoopJoinsWithoutAClick)
     EXPECT_LT (largestJump (100000), 1.3 * smooth); // shortened to half the loop
 }
 
-TEST (SamplePlayback, AZoneFollowsTheKeyThroughTheProcessor)
+TEST (SamplePlayback, EveryFormatPlaysThroughTheProcessorAtTheKeysPitch)
 {
     auto dir = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("kolt-play-" + juce::String::toHexString (juce::Random::getSystemRandom().nextInt64()));
     dir.createDirectory();
-    const auto file = dir.getChildFile ("a440.wav");
+
+    // A 440 Hz tone in each format: JUCE's writers, and the MP3 encoder the setup installs.
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+    juce::StringArray files;
+    for (const auto* name : { "a440.wav", "a440.aiff", "a440.flac", "a440.ogg" })
     {
-        juce::WavAudioFormat wav;
-        std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (new juce::FileOutputStream (file), 44100.0, 1, 24, {}, 0));
-        juce::AudioBuffer<float> b (1, 88200);
+        const auto file = dir.getChildFile (name);
+        auto* format = formats.findFormatForFileExtension (file.getFileExtension());
+        ASSERT_NE (format, nullptr) << name;
+        auto stream = std::make_unique<juce::FileOutputStream> (file);
+        const auto quality = format->getQualityOptions();
+        std::unique_ptr<juce::AudioFormatWriter> writer (format->createWriterFor (stream.get(), 44100.0, 2, 16, {}, quality.isEmpty() ? 0 : quality.size() - 1));
+        ASSERT_NE (writer, nullptr) << name;
+        stream.release();
+        juce::AudioBuffer<float> b (2, 88200);
         for (int i = 0; i < 88200; ++i)
-            b.setSample (0, i, 0.5f * (float) std::sin (2.0 * std::numbers::pi * 440.0 * i / 44100.0));
+            for (int ch = 0; ch < 2; ++ch)
+                b.setSample (ch, i, 0.5f * (float) std::sin (2.0 * std::numbers::pi * 440.0 * i / 44100.0));
         writer->writeFromAudioSampleBuffer (b, 0, 88200);
+        files.add (file.getFullPathName());
     }
+    const auto mp3 = dir.getChildFile ("a440.mp3");
+    juce::ChildProcess lame;
+    ASSERT_TRUE (lame.start (juce::StringArray { "lame", "--quiet", "-b", "192", dir.getChildFile ("a440.wav").getFullPathName(), mp3.getFullPathName() }));
+    lame.waitForProcessToFinish (30000);
+    files.add (mp3.getFullPathName());
 
     struct Case
     {
@@ -149,23 +167,42 @@ TEST (SamplePlayback, AZoneFollowsTheKeyThroughTheProcessor)
         int note;
         double hz;
     };
-    for (const auto& c : { Case { true, 81, 880.0 }, Case { true, 57, 220.0 }, Case { false, 81, 440.0 } })
+    for (const auto& path : files)
     {
-        test::LivePlayer s (48000.0, 256);
-        for (int osc = 0; osc < 4; ++osc)
-            s.set (oscParam (osc, oscField::on), 0.0f);
-        s.set (pid::sampleOn, 1.0f);
-        s.set (pid::sampleKeyTrack, c.keyTrack ? 1.0f : 0.0f);
-        s.set (pid::fACutoff, s.processor.parameters.getParameterRange ("fACutoff").end);
-        SampleZone zone;
-        zone.path = file.getFullPathName().toStdString();
-        zone.root = 69;
-        s.processor.sampleData.zones = { zone };
-        s.processor.refreshSampleZones();
+        for (const auto& c : { Case { true, 81, 880.0 }, Case { true, 57, 220.0 }, Case { false, 81, 440.0 } })
+        {
+            test::LivePlayer s (48000.0, 256);
+            for (int osc = 0; osc < 4; ++osc)
+                s.set (oscParam (osc, oscField::on), 0.0f);
+            s.set (pid::sampleOn, 1.0f);
+            s.set (pid::sampleKeyTrack, c.keyTrack ? 1.0f : 0.0f);
+            s.set (pid::fACutoff, s.processor.parameters.getParameterRange ("fACutoff").end);
+            SampleZone zone;
+            zone.path = path.toStdString();
+            zone.root = 69;
+            s.processor.sampleData.zones = { zone };
+            s.processor.refreshSampleZones();
 
-        s.block ({ { 0, test::LivePlayer::on (c.note) } });
-        s.run (0.5);
-        EXPECT_NEAR (test::zeroCrossingFrequency (s.tail (0.1), 48000.0), c.hz, c.hz * 0.01) << c.note;
+            s.block ({ { 0, test::LivePlayer::on (c.note) } });
+            s.run (0.5);
+            EXPECT_NEAR (test::zeroCrossingFrequency (s.tail (0.2), 48000.0), c.hz, c.hz * 0.01) << path << " note " << c.note;
+        }
     }
+
+    // A file that cannot be read plays nothing, and its zone stays listed.
+    dir.getChildFile ("bad.wav").replaceWithText ("not audio");
+    test::LivePlayer s (48000.0, 256);
+    for (int osc = 0; osc < 4; ++osc)
+        s.set (oscParam (osc, oscField::on), 0.0f);
+    s.set (pid::sampleOn, 1.0f);
+    SampleZone bad;
+    bad.path = dir.getChildFile ("bad.wav").getFullPathName().toStdString();
+    s.processor.sampleData.zones = { bad };
+    s.processor.refreshSampleZones();
+    s.block ({ { 0, test::LivePlayer::on (60) } });
+    s.run (0.2);
+    EXPECT_LT (test::rms (s.tail (0.0)), 1e-6);
+    EXPECT_EQ (s.processor.sampleEngine.activeZones().size(), 1u);
+
     dir.deleteRecursively();
 }
