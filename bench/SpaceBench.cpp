@@ -1,5 +1,6 @@
 // The space reverb alone: room Luxe at its parameter defaults, switched on, fed
-// stereo noise at 48 kHz in 256-sample blocks with the controls set per block.
+// stereo noise at 48 kHz in 256-sample blocks with the controls set per block and,
+// as in the processor's audio callback, subnormals flushed for the block.
 // Counter:
 //   rtf   processing time as a fraction of the audio's duration (one core)
 
@@ -7,6 +8,8 @@
 
 #include <cstdint>
 #include <vector>
+
+#include <juce_audio_basics/juce_audio_basics.h>
 
 #include "fx/SpaceReverb.h"
 #include "params/ParamTable.h"
@@ -61,6 +64,7 @@ void spaceLuxe (benchmark::State& state)
     size_t pos = 0;
     for (auto _ : state)
     {
+        const juce::ScopedNoDenormals noDenormals;
         engine.setControls (controls);
         for (int i = 0; i < kBlock; ++i)
         {

@@ -1,6 +1,7 @@
 #include "SpaceReverb.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_dsp/juce_dsp.h>
 
 #include <algorithm>
 #include <cmath>
@@ -17,6 +18,9 @@ constexpr float kHalfPi = 0.5f * std::numbers::pi_v<float>;
 constexpr float kMinLineDelay = 8.0f;
 constexpr float kMaxLineGain = 0.9995f;
 constexpr float kLevelGate = 0.0001f;
+// Samples past the end of each circular buffer that repeat its start, so the
+// interpolating reads never wrap between their points.
+constexpr int kGuard = 3;
 constexpr float kSmallestDetune = 0.001f; // cents
 constexpr float kLargestDetuneScale = 0.73f; // the detune amount's largest factor on the control
 
@@ -58,6 +62,68 @@ float uniformFromState (uint32_t v) noexcept
     return (float) (v >> 8) * (1.0f / 8388608.0f) - 1.0f;
 }
 
+using Vec = juce::dsp::SIMDRegister<float>;
+static_assert (Engine::kLinesPerBank % Vec::SIMDNumElements == 0);
+
+// sin for phases in 0..2 pi, four at a time: folded onto 0..pi/2, where the series to
+// x^11 is exact to 6e-8. Written with the register's own operations because the
+// compiler will not turn a scalar compare into vector code by itself.
+forcedinline Vec sineOfPhase (Vec phase) noexcept
+{
+    const auto pi = Vec::expand (std::numbers::pi_v<float>);
+    const auto t = phase - pi;
+    const auto a = Vec::abs (t);
+    const auto x = Vec::min (a, pi - a);
+    // The odd series in Estrin's form: short dependency chains, as these sit on the
+    // per-sample critical path.
+    const auto x2 = x * x;
+    const auto x4 = x2 * x2;
+    const auto x8 = x4 * x4;
+    const auto low = x2 * (-1.0f / 6.0f) + 1.0f;
+    const auto mid = x2 * (-1.0f / 5040.0f) + 1.0f / 120.0f;
+    const auto high = x2 * (-1.0f / 39916800.0f) + 1.0f / 362880.0f;
+    const auto s = x * (low + x4 * mid + x8 * high);
+    const auto positive = Vec::greaterThan (t, Vec::expand (0.0f));
+    return ((Vec::expand (0.0f) - s) & positive) + (s & ~positive);
+}
+
+// The sines of up to four phases (0..2 pi) at once.
+struct Sines
+{
+    alignas (16) float value[4];
+
+    Sines (float a, float b, float c = 0.0f, float d = 0.0f) noexcept
+    {
+        alignas (16) const float phases[4] { a, b, c, d };
+        sineOfPhase (Vec::fromRawArray (phases)).copyToRawArray (value);
+    }
+};
+
+forcedinline void butterfly (float& a, float& b) noexcept
+{
+    const float sum = a + b;
+    b = a - b;
+    a = sum;
+}
+
+// In-place Hadamard transform of eight values, Sylvester order (unnormalised),
+// written out: as a loop it costs more in bookkeeping than in arithmetic.
+forcedinline void hadamard8 (float* m) noexcept
+{
+    butterfly (m[0], m[1]);
+    butterfly (m[2], m[3]);
+    butterfly (m[4], m[5]);
+    butterfly (m[6], m[7]);
+    butterfly (m[0], m[2]);
+    butterfly (m[1], m[3]);
+    butterfly (m[4], m[6]);
+    butterfly (m[5], m[7]);
+    butterfly (m[0], m[4]);
+    butterfly (m[1], m[5]);
+    butterfly (m[2], m[6]);
+    butterfly (m[3], m[7]);
+}
+
 void fillZero (std::vector<float>& v) noexcept { std::fill (v.begin(), v.end(), 0.0f); }
 
 } // namespace
@@ -84,29 +150,32 @@ void Engine::prepare (double newSampleRate)
     slowIncQ1 = (float) (0.03799165 * twoPiOverRate);
     slowIncQ2 = (float) (0.05216254 * twoPiOverRate);
 
-    const auto oneSecond = (size_t) std::max (8L, std::lround (sr));
+    const int oneSecond = (int) std::max (8L, std::lround (sr));
     auto prepareBank = [&] (Bank& bank, const int* baseLengths, float phase0, float phaseStep, float rate0,
                             float rateStep) {
-        for (int i = 0; i < kLinesPerBank; ++i)
+        bank.lineLength = oneSecond;
+        bank.buffer.assign ((size_t) (oneSecond + kGuard) * kLinesPerBank, 0.0f);
+        for (size_t i = 0; i < kLinesPerBank; ++i)
         {
-            auto& line = bank[(size_t) i];
-            line.buffer.assign (oneSecond, 0.0f);
-            line.baseLength = (int) std::lroundf (rs * (float) baseLengths[i]);
-            line.modPhase = phase0 + phaseStep * (float) i;
-            line.modRate = rate0 + rateStep * (float) i;
-            line.gain = 0.0f;
-            line.cachedT60 = -1.0f;
-            line.cachedLength = -1;
-            line.lowFactor = line.highFactor = 1.0f;
-            line.cachedLowRatio = line.cachedHighRatio = -1.0f;
-            line.lowBand.setFrequency (200.0f, sr);
-            line.highBand.setFrequency (2500.0f, sr);
+            bank.baseLength[i] = (int) std::lroundf (rs * (float) baseLengths[i]);
+            bank.modPhase[i] = phase0 + phaseStep * (float) i;
+            bank.modRate[i] = rate0 + rateStep * (float) i;
+            bank.gain[i] = 0.0f;
+            bank.cachedT60[i] = -1.0f;
+            bank.cachedLength[i] = -1;
+            bank.lowFactor[i] = bank.highFactor[i] = 1.0f;
+            bank.cachedLowRatio[i] = bank.cachedHighRatio[i] = -1.0f;
         }
+        bank.lowSplit.setFrequency (200.0f, sr);
+        bank.highSplit.setFrequency (2500.0f, sr);
+        bank.checkedT60 = -1.0f;
+        bank.blockChanged = true;
     };
     prepareBank (bankA, kBaseLengthsA, 0.0f, 1.31f, 0.8f, 0.21f);
     prepareBank (bankB, kBaseLengthsB, 1.9f, 0.77f, 0.95f, 0.17f);
 
-    preDelayLine.assign ((size_t) std::lround (sr), 0.0f);
+    preDelayLength = (int) std::lround (sr);
+    preDelayLine.assign ((size_t) (preDelayLength + kGuard), 0.0f);
 
     inputA.first.prepare (sr, 3.7, 0.58f);
     inputA.second.prepare (sr, 9.1, 0.54f);
@@ -152,7 +221,7 @@ void Engine::prepare (double newSampleRate)
     noiseToneR.setFrequency (7600.0f, sr);
 
     // Early taps as whole samples plus a fraction; taps beyond the line are dropped.
-    const int lineLength = (int) preDelayLine.size();
+    const int lineLength = preDelayLength;
     for (int r = 0; r < kNumRooms; ++r)
     {
         const auto table = earlyTable (r);
@@ -180,13 +249,14 @@ void Engine::prepare (double newSampleRate)
 void Engine::reset() noexcept
 {
     for (auto* bank : { &bankA, &bankB })
-        for (auto& line : *bank)
-        {
-            fillZero (line.buffer);
-            line.writeIndex = 0;
-            line.lowBand.clear();
-            line.highBand.clear();
-        }
+    {
+        fillZero (bank->buffer);
+        bank->writeIndex = 0;
+        bank->lowPrevious.fill (0.0f);
+        bank->lowState.fill (0.0f);
+        bank->highPrevious.fill (0.0f);
+        bank->highState.fill (0.0f);
+    }
 
     fillZero (preDelayLine);
     preDelayWrite = 0;
@@ -240,7 +310,7 @@ void Engine::setControls (const SpaceControls& c) noexcept
 
     const float preDelaySeconds = (c.preDelay + r.preDelayMs) / 1000.0f;
     preDelaySamples = (int) std::lroundf (preDelaySeconds * (float) sr);
-    preDelaySamples = preDelaySamples < 2 ? 1 : std::min (preDelaySamples, (int) preDelayLine.size() - 1);
+    preDelaySamples = preDelaySamples < 2 ? 1 : std::min (preDelaySamples, preDelayLength - 1);
 
     sizeScale = 0.75f + 0.75f * std::max (sizePercent, 45.0f) / 100.0f;
 
@@ -273,17 +343,17 @@ void Engine::setControls (const SpaceControls& c) noexcept
     modDepthSamples = (0.9f * density + 1.3f) * modDepthPercent / 100.0f * rs;
     tankInputGain = 0.125f * (0.13f + 0.05f * density);
 
-    auto time = [this] (const Bank& bank, BankTiming& timing) {
+    for (auto* bank : { &bankA, &bankB })
+    {
         for (size_t i = 0; i < kLinesPerBank; ++i)
         {
-            const float base = (float) bank[i].baseLength;
-            timing.delay[i] = base * sizeScale;
+            const float base = (float) bank->baseLength[i];
+            bank->delay[i] = base * sizeScale;
             const int k = (int) std::lroundf (base * sizeScale);
-            timing.loop[i] = k < 9 ? 8 : k;
+            bank->loopLength[i] = k < 9 ? 8 : k;
         }
-    };
-    time (bankA, timingA);
-    time (bankB, timingB);
+        bank->blockChanged = true;
+    }
 
     crossTapR = (int) std::lround ((0.006 + 0.006 * colour) * sr);
     crossTapL = (int) std::lround ((0.016 + 0.008 * colour) * sr);
@@ -294,102 +364,129 @@ void Engine::setControls (const SpaceControls& c) noexcept
     spreadLong = (int) std::lround (sr * (0.018 + 0.024 * sizePercent / 100.0));
 }
 
-float Engine::processDelayBank (Bank& lines, const BankTiming& timing, float input, float modulationRate) noexcept
+float Engine::processDelayBank (Bank& bank, float input, float modulationRate) noexcept
 {
+    constexpr size_t n = kLinesPerBank;
+    const int length = bank.lineLength;
+    const int stride = length + kGuard;
+    const int write = bank.writeIndex;
+    float* const buffer = bank.buffer.data();
+
+    // Modulated read positions, four lines per vector; the reads are scalar.
     const float phaseScale = modulationRate * kTwoPi / (float) sampleRate;
-    float y[kLinesPerBank];
-
-    for (size_t i = 0; i < kLinesPerBank; ++i)
+    const float depth = modDepthSamples;
+    alignas (16) float fraction[n], back[n];
+    const auto twoPi = Vec::expand (kTwoPi), one = Vec::expand (1.0f), zero = Vec::expand (0.0f);
+    const auto minDelay = Vec::expand (kMinLineDelay);
+    for (size_t i = 0; i < n; i += Vec::SIMDNumElements)
     {
-        auto& line = lines[i];
-        line.modPhase += line.modRate * phaseScale;
-        if (line.modPhase > kTwoPi)
-            line.modPhase -= kTwoPi;
+        auto phase = Vec::fromRawArray (bank.modPhase.data() + i) + Vec::fromRawArray (bank.modRate.data() + i) * phaseScale;
+        phase = phase - (twoPi & Vec::greaterThan (phase, twoPi));
+        phase.copyToRawArray (bank.modPhase.data() + i);
 
-        const float d = std::max (timing.delay[i] + modDepthSamples * std::sin (line.modPhase), kMinLineDelay);
+        const auto d = Vec::max (Vec::fromRawArray (bank.delay.data() + i) + sineOfPhase (phase) * depth, minDelay);
+        // writeIndex - d as whole samples and a fraction, so the fraction keeps full precision.
+        const auto whole = Vec::truncate (d);
+        const auto part = d - whole;
+        const auto between = Vec::greaterThan (part, zero);
+        ((one - part) & between).copyToRawArray (fraction + i);
+        (whole + (one & between)).copyToRawArray (back + i);
+    }
 
-        // writeIndex - d, kept as whole samples and a fraction so the fraction keeps full precision.
-        const int whole = (int) d;
-        const float part = d - (float) whole;
-        const int length = (int) line.buffer.size();
-        int base = line.writeIndex - whole;
-        float f = 0.0f;
-        if (part > 0.0f)
-        {
-            --base;
-            f = 1.0f - part;
-        }
-        base = wrapIndex (base, length);
+    alignas (16) float s0[n], s1[n], s2[n], s3[n];
+    for (size_t i = 0; i < n; ++i)
+    {
+        const float* line = buffer + i * (size_t) stride;
+        int j = write - (int) back[i] - 1; // the first of the four points
+        j += length & (j >> 31);           // wrapped when negative
+        s0[i] = line[j];
+        s1[i] = line[j + 1];
+        s2[i] = line[j + 2];
+        s3[i] = line[j + 3];
+    }
 
-        const float* buf = line.buffer.data();
-        float s0, s1, s2, s3;
-        if (base >= 1 && base + 2 < length)
-        {
-            s0 = buf[base - 1];
-            s1 = buf[base];
-            s2 = buf[base + 1];
-            s3 = buf[base + 2];
-        }
-        else
-        {
-            s0 = buf[wrapIndex (base - 1, length)];
-            s1 = buf[base];
-            s2 = buf[wrapIndex (base + 1, length)];
-            s3 = buf[wrapIndex (base + 2, length)];
-        }
-
-        const float fm1 = f - 1.0f, fm2 = f - 2.0f, fp1 = f + 1.0f;
-        y[i] = s0 * (-f * fm1 * fm2 * (1.0f / 6.0f)) + s1 * (fp1 * fm1 * fm2 * 0.5f)
-             + s2 * (-fp1 * f * fm2 * 0.5f) + s3 * (fp1 * f * fm1 * (1.0f / 6.0f));
+    // Third-order Lagrange on the points at -1, 0, 1, 2.
+    alignas (16) float y[n];
+    const auto two = Vec::expand (2.0f), half = Vec::expand (0.5f), sixth = Vec::expand (1.0f / 6.0f);
+    for (size_t i = 0; i < n; i += Vec::SIMDNumElements)
+    {
+        const auto f = Vec::fromRawArray (fraction + i);
+        const auto fm1 = f - one, fm2 = f - two, fp1 = f + one;
+        const auto v = Vec::fromRawArray (s0 + i) * ((zero - f) * fm1 * fm2 * sixth)
+                     + Vec::fromRawArray (s1 + i) * (fp1 * fm1 * fm2 * half)
+                     + Vec::fromRawArray (s2 + i) * ((zero - fp1) * f * fm2 * half)
+                     + Vec::fromRawArray (s3 + i) * (fp1 * f * fm1 * sixth);
+        v.copyToRawArray (y + i);
     }
 
     // Hadamard mix, Sylvester order, normalised.
-    float m[kLinesPerBank];
-    std::copy (y, y + kLinesPerBank, m);
-    for (size_t h = 1; h < kLinesPerBank; h *= 2)
-        for (size_t i = 0; i < kLinesPerBank; i += 2 * h)
-            for (size_t j = i; j < i + h; ++j)
-            {
-                const float a = m[j], b = m[j + h];
-                m[j] = a + b;
-                m[j + h] = a - b;
-            }
+    alignas (16) float m[n];
+    std::copy (y, y + n, m);
+    hadamard8 (m);
 
-    const float inputTerm = input * tankInputGain;
+    if (bank.blockChanged || t60 != bank.checkedT60)
+    {
+        updateLineGains (bank);
+        bank.blockChanged = false;
+        bank.checkedT60 = t60;
+    }
+
+    // Gain, the low and high decay shelves, and the input.
+    const auto inputTerm = Vec::expand (input * tankInputGain);
+    const auto lowCoeff = Vec::expand (bank.lowSplit.coeff), highCoeff = Vec::expand (bank.highSplit.coeff);
+    const auto norm = Vec::expand (1.0f / std::numbers::sqrt2_v<float> / 2.0f);
+    const auto ceiling = Vec::expand (0.92f);
+    alignas (16) float written[n];
+    bool overCeiling = false;
+    for (size_t i = 0; i < n; i += Vec::SIMDNumElements)
+    {
+        const auto w = Vec::fromRawArray (bank.gain.data() + i) * Vec::fromRawArray (m + i) * norm;
+        const auto h1 = lowCoeff * (Vec::fromRawArray (bank.lowState.data() + i) + w - Vec::fromRawArray (bank.lowPrevious.data() + i));
+        h1.copyToRawArray (bank.lowState.data() + i);
+        w.copyToRawArray (bank.lowPrevious.data() + i);
+        const auto w1 = h1 + Vec::fromRawArray (bank.lowFactor.data() + i) * (w - h1);
+        const auto h2 = highCoeff * (Vec::fromRawArray (bank.highState.data() + i) + w1 - Vec::fromRawArray (bank.highPrevious.data() + i));
+        h2.copyToRawArray (bank.highState.data() + i);
+        w1.copyToRawArray (bank.highPrevious.data() + i);
+        const auto out = w1 + (Vec::fromRawArray (bank.highFactor.data() + i) - one) * h2 + inputTerm;
+        out.copyToRawArray (written + i);
+        overCeiling = overCeiling || ! (Vec::greaterThan (Vec::abs (out), ceiling) == 0u);
+    }
+
     float sum = 0.0f;
+    for (size_t i = 0; i < n; ++i)
+    {
+        float* line = buffer + i * (size_t) stride;
+        line[write] = overCeiling ? limitTank (written[i]) : written[i];
+        if (write < kGuard)
+            line[length + write] = line[write];
+        sum += y[i];
+    }
+    bank.writeIndex = write + 1 == length ? 0 : write + 1;
+    return 2.828427f * sum;
+}
+
+void Engine::updateLineGains (Bank& bank) noexcept
+{
     for (size_t i = 0; i < kLinesPerBank; ++i)
     {
-        auto& line = lines[i];
-        const int k = timing.loop[i];
-        if (k != line.cachedLength || std::abs (t60 - line.cachedT60) > 1.0e-6f
-            || std::abs (lowRatio - line.cachedLowRatio) > 1.0e-6f
-            || std::abs (highRatio - line.cachedHighRatio) > 1.0e-6f)
+        const int k = bank.loopLength[i];
+        if (k != bank.cachedLength[i] || std::abs (t60 - bank.cachedT60[i]) > 1.0e-6f
+            || std::abs (lowRatio - bank.cachedLowRatio[i]) > 1.0e-6f
+            || std::abs (highRatio - bank.cachedHighRatio[i]) > 1.0e-6f)
         {
             const double g = std::min (std::pow (10.0, -3.0 * k / (sampleRate * std::max (t60, 0.15f))),
                                        (double) kMaxLineGain);
             const double stretchedLow = lowRatio > 1.0f ? 1.0 + 1.9 * (lowRatio - 1.0) : (double) lowRatio;
-            line.gain = (float) g;
-            line.lowFactor = (float) std::pow (g, 1.0 / stretchedLow - 1.0);
-            line.highFactor = (float) std::pow (g, 1.0 / (double) highRatio - 1.0);
-            line.cachedLength = k;
-            line.cachedT60 = t60;
-            line.cachedLowRatio = lowRatio;
-            line.cachedHighRatio = highRatio;
+            bank.gain[i] = (float) g;
+            bank.lowFactor[i] = (float) std::pow (g, 1.0 / stretchedLow - 1.0);
+            bank.highFactor[i] = (float) std::pow (g, 1.0 / (double) highRatio - 1.0);
+            bank.cachedLength[i] = k;
+            bank.cachedT60[i] = t60;
+            bank.cachedLowRatio[i] = lowRatio;
+            bank.cachedHighRatio[i] = highRatio;
         }
-
-        const float w = line.gain * m[i] * (1.0f / std::numbers::sqrt2_v<float> / 2.0f);
-        const float h1 = line.lowBand.process (w);
-        const float w1 = h1 + line.lowFactor * (w - h1);
-        const float h2 = line.highBand.process (w1);
-        const float w2 = w1 + (line.highFactor - 1.0f) * h2;
-        const float w3 = limitTank (w2 + inputTerm);
-
-        line.buffer[(size_t) line.writeIndex] = w3;
-        if (++line.writeIndex == (int) line.buffer.size())
-            line.writeIndex = 0;
-        sum += y[i];
     }
-    return 2.828427f * sum;
 }
 
 float Engine::processDetune (DetuneChannel& ch, float x, double step) noexcept
@@ -432,8 +529,18 @@ float Engine::processDetune (DetuneChannel& ch, float x, double step) noexcept
 
 SpaceFrame Engine::process (float left, float right, float delayFeed) noexcept
 {
-    // Tails decay towards zero for minutes; keep them out of the denormal range.
-    juce::ScopedNoDenormals noDenormals;
+    // Tails decay towards zero for minutes and must not crawl through subnormals. The
+    // processor's block already runs with them flushed; switching the mode per sample
+    // costs a fifth of the engine, so it happens only for a caller that has not.
+    if (juce::FloatVectorOperations::areDenormalsDisabled())
+        return processSample (left, right, delayFeed);
+
+    const juce::ScopedNoDenormals noDenormals;
+    return processSample (left, right, delayFeed);
+}
+
+SpaceFrame Engine::processSample (float left, float right, float delayFeed) noexcept
+{
 
     // B. Smoothed controls.
     const float decay = decaySmoothed.next (decayTarget, a20);
@@ -459,7 +566,8 @@ SpaceFrame Engine::process (float left, float right, float delayFeed) noexcept
     p2 += slowIncP2;
     if (p2 > kTwoPi)
         p2 -= kTwoPi;
-    const float s = 1.0f + 0.05f * (0.6f * std::sin (p1) + 0.4f * std::sin (p2));
+    const Sines slow (p1, p2);
+    const float s = 1.0f + 0.05f * (0.6f * slow.value[0] + 0.4f * slow.value[1]);
     const float rate = (0.959833f * modRate + 0.05f) * s;
     q1 += slowIncQ1 * s;
     if (q1 > kTwoPi)
@@ -467,14 +575,17 @@ SpaceFrame Engine::process (float left, float right, float delayFeed) noexcept
     q2 += slowIncQ2 * s;
     if (q2 > kTwoPi)
         q2 -= kTwoPi;
-    const float u = 0.6f * std::sin (q1) + 0.4f * std::sin (q2);
+    const Sines slower (q1, q2);
+    const float u = 0.6f * slower.value[0] + 0.4f * slower.value[1];
     const float detuneAmount = (((1.0f - link) * 0.5f + transient * link) * 0.45f + 0.28f) * u * detuneCents;
 
     // E. Low cut, pre-delay, early reflections.
     const float lowCut = inputLowCut.process (mono);
-    const int lineLength = (int) preDelayLine.size();
+    const int lineLength = preDelayLength;
     const float pd = preDelayLine[(size_t) wrapIndex (preDelayWrite - preDelaySamples, lineLength)];
     preDelayLine[(size_t) preDelayWrite] = lowCut;
+    if (preDelayWrite < kGuard)
+        preDelayLine[(size_t) (lineLength + preDelayWrite)] = lowCut;
     if (++preDelayWrite == lineLength)
         preDelayWrite = 0;
 
@@ -483,12 +594,13 @@ SpaceFrame Engine::process (float left, float right, float delayFeed) noexcept
     {
         const float* line = preDelayLine.data();
         const auto& roomTaps = taps[(size_t) roomIndex];
-        for (int t = 0; t < numTaps[(size_t) roomIndex]; ++t)
+        const int count = numTaps[(size_t) roomIndex];
+        for (int t = 0; t < count; ++t)
         {
             const auto& tap = roomTaps[(size_t) t];
-            const int i = wrapIndex (preDelayWrite - tap.offset, lineLength);
-            const int next = i + 1 == lineLength ? 0 : i + 1;
-            const float value = line[i] + tap.frac * (line[next] - line[i]);
+            int i = preDelayWrite - tap.offset; // offset is 1 .. lineLength
+            i += lineLength & (i >> 31);
+            const float value = line[i] + tap.frac * (line[i + 1] - line[i]);
             earlyL += value * tap.gainL;
             earlyR += value * tap.gainR;
         }
@@ -507,8 +619,8 @@ SpaceFrame Engine::process (float left, float right, float delayFeed) noexcept
     float outA = 0.0f, outB = 0.0f;
     if (level > kLevelGate)
     {
-        outA = processDelayBank (bankA, timingA, inA, rate);
-        outB = processDelayBank (bankB, timingB, inB, 1.13f * rate);
+        outA = processDelayBank (bankA, inA, rate);
+        outB = processDelayBank (bankB, inB, 1.13f * rate);
     }
 
     // H1. Low-end narrowing.
@@ -551,7 +663,8 @@ SpaceFrame Engine::process (float left, float right, float delayFeed) noexcept
     const float side = 0.5f * (l - r);
     const float hs = 0.5f * (airL.process (l) - airR.process (r));
     const float theta = (0.035f * u + 0.16f) * colour;
-    const float cosT = std::cos (theta), sinT = std::sin (theta);
+    const Sines turn (theta + kHalfPi, theta, 0.12f + 0.018f * u);
+    const float cosT = turn.value[0], sinT = turn.value[1];
     const float midRot = (mid * cosT - side * sinT) * (1.0f - 0.16f * colour) + 0.24f * colour * crossMid;
     const float sideRot = (mid * sinT + side * cosT) * (1.0f + 0.42f * colour) + 0.72f * colour * crossSide
                         + 0.08f * colour * hs;
@@ -560,7 +673,7 @@ SpaceFrame Engine::process (float left, float right, float delayFeed) noexcept
     const float z = midRot + 0.08f * sideRot;
     const float qSide = 0.5f * (side1.process (z) - side2.process (z));
     const float shaped = sideTone.process (0.36f * sideLow.process (qSide) + 0.42f * sideHigh.process (qSide));
-    const float sideSynth = sideRot + 0.45f * std::sin (0.12f + 0.018f * u) * shaped;
+    const float sideSynth = sideRot + 0.45f * turn.value[2] * shaped;
 
     // H9. Width limiter 1.
     follow (limiter1.midEnv, midRot, a10, a120);

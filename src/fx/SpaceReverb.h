@@ -52,37 +52,44 @@ public:
     // One sample. delayFeed is added to the tank input after the pre-delay.
     SpaceFrame process (float left, float right, float delayFeed) noexcept;
 
-    // One delay line of a feedback network.
-    struct Line
+    // A feedback network of eight lines, kept as parallel arrays so the per-line
+    // arithmetic runs as vectors. Line i starts at buffer[i * (lineLength + guard)];
+    // the lines advance together, so they share one write index.
+    struct Bank
     {
-        std::vector<float> buffer;
-        int baseLength = 0; // samples at this rate
+        std::vector<float> buffer; // each line followed by a few samples that repeat its start
+        int lineLength = 0;        // one second, at least 8
         int writeIndex = 0;
-        OnePoleHigh lowBand;  // 200 Hz split for the low decay
-        OnePoleHigh highBand; // 2500 Hz split for the high decay
-        float modPhase = 0.0f;
-        float modRate = 0.0f;
-        float gain = 0.0f;
-        float cachedT60 = -1.0f;
-        int cachedLength = -1;
-        float lowFactor = 1.0f;
-        float highFactor = 1.0f;
-        float cachedLowRatio = -1.0f;
-        float cachedHighRatio = -1.0f;
-    };
-    using Bank = std::array<Line, kLinesPerBank>;
+        std::array<int, kLinesPerBank> baseLength {}; // samples at this rate
 
-    // A bank's block values: each line's delay (baseLength x sizeScale) and K for its gain.
-    struct BankTiming
-    {
+        alignas (16) std::array<float, kLinesPerBank> modPhase {}; // radians
+        alignas (16) std::array<float, kLinesPerBank> modRate {};  // relative rate of each line
+        alignas (16) std::array<float, kLinesPerBank> gain {};     // per-pass gain g
+        alignas (16) std::array<float, kLinesPerBank> lowFactor {}, highFactor {};
+
+        // The 200 Hz (low band) and 2500 Hz (high band) high-passes of each line:
+        // previous input and state; the coefficients are shared.
+        alignas (16) std::array<float, kLinesPerBank> lowPrevious {}, lowState {};
+        alignas (16) std::array<float, kLinesPerBank> highPrevious {}, highState {};
+        OnePoleHigh lowSplit, highSplit;
+
+        // What each line's gain was computed for.
+        std::array<float, kLinesPerBank> cachedT60 {}, cachedLowRatio {}, cachedHighRatio {};
+        std::array<int, kLinesPerBank> cachedLength {};
+
+        // Block values: each line's delay (baseLength x sizeScale) and K for its gain.
         std::array<float, kLinesPerBank> delay {};
-        std::array<int, kLinesPerBank> loop {};
+        std::array<int, kLinesPerBank> loopLength {};
+
+        // The gains need a look only when T60 or a block value moved.
+        float checkedT60 = -1.0f;
+        bool blockChanged = true;
     };
 
     // One sample of one network; returns its output.
-    float processDelayBank (Bank& lines, const BankTiming& timing, float input, float modulationRate) noexcept;
+    float processDelayBank (Bank& bank, float input, float modulationRate) noexcept;
 
-    // Resolved block values, for tests and the processor's display.
+    // Resolved block values, for a display.
     float getSizeScale() const noexcept { return sizeScale; }
     float getT60() const noexcept { return t60; }
     int getPreDelaySamples() const noexcept { return preDelaySamples; }
@@ -125,7 +132,9 @@ private:
         float gainL, gainR;
     };
 
+    SpaceFrame processSample (float left, float right, float delayFeed) noexcept;
     static float processDetune (DetuneChannel&, float x, double step) noexcept;
+    void updateLineGains (Bank&) noexcept;
 
     double sampleRate = 48000.0;
     float rs = 1.0f;
@@ -135,7 +144,8 @@ private:
 
     Bank bankA, bankB;
 
-    std::vector<float> preDelayLine;
+    std::vector<float> preDelayLine; // preDelayLength samples and a few that repeat the start
+    int preDelayLength = 1;
     int preDelayWrite = 0;
 
     DiffusionChain inputA, inputB, outputL, outputR, side1, side2;
@@ -183,7 +193,6 @@ private:
     bool detuneActive = false;
     int preDelaySamples = 1;
     int crossTapR = 1, crossTapL = 1, spreadShort = 1, spreadLong = 1;
-    BankTiming timingA, timingB;
     float t60 = 1.0f;
 
     std::array<std::array<PreparedTap, kMaxEarlyTaps>, kNumRooms> taps {};
