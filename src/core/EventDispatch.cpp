@@ -254,7 +254,9 @@ int voiceIndex (const Synth& synth, const Voice* v) noexcept
 }
 } // namespace
 
-void TaviProcessor::startSequencerNote (const BlockEvent& e) noexcept
+// The event's step, copied under the lock; a track's note or lock trig also takes
+// over the effect locks.
+Step TaviProcessor::takeStep (const BlockEvent& e) noexcept
 {
     const int track = juce::jlimit (0, kNumTracks - 1, e.track);
     Step step;
@@ -262,8 +264,14 @@ void TaviProcessor::startSequencerNote (const BlockEvent& e) noexcept
         const juce::SpinLock::ScopedLockType lock (seqLock);
         step = liveSeq.tracks[track].steps[juce::jlimit (0, kNumSteps - 1, e.step)];
     }
-
     takeEffectLocks (step, track);
+    return step;
+}
+
+void TaviProcessor::startSequencerNote (const BlockEvent& e) noexcept
+{
+    const int track = juce::jlimit (0, kNumTracks - 1, e.track);
+    const Step step = takeStep (e);
 
     // The track's own sound with the step's locks on top; when the kit is being
     // rewritten right now, the panel's sound stands in rather than waiting.
@@ -295,13 +303,7 @@ void TaviProcessor::startSequencerNote (const BlockEvent& e) noexcept
 void TaviProcessor::applyLockTrig (const BlockEvent& e) noexcept
 {
     const int track = juce::jlimit (0, kNumTracks - 1, e.track);
-    Step step;
-    {
-        const juce::SpinLock::ScopedLockType lock (seqLock);
-        step = liveSeq.tracks[track].steps[juce::jlimit (0, kNumSteps - 1, e.step)];
-    }
-
-    takeEffectLocks (step, track);
+    const Step step = takeStep (e);
 
     for (int i = 0; i < Synth::kNumVoices; ++i)
     {

@@ -224,6 +224,7 @@ private:
     void pushRowToParams (const float* row);
     bool swapPattern (int index) noexcept;
     void runSequencer (int numSamples, tavi::BlockEventList& events) noexcept;
+    tavi::Step takeStep (const tavi::BlockEvent& e) noexcept;
     void startSequencerNote (const tavi::BlockEvent& e) noexcept;
     void applyLockTrig (const tavi::BlockEvent& e) noexcept;
     void takeEffectLocks (const tavi::Step& step, int track) noexcept;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "core/Interpolation.h"
 #include "params/ParamTable.h"
 
 namespace tavi
@@ -72,7 +73,6 @@ float Delay::clip (float v) noexcept
     return std::copysign (0.8f + 0.2f * std::tanh ((a - 0.8f) / 0.2f), v);
 }
 
-// Four-point, third-order Lagrange between the samples around the read position.
 float Delay::read (const std::vector<float>& line, double position) const noexcept
 {
     const double whole = std::floor (position);
@@ -80,9 +80,7 @@ float Delay::read (const std::vector<float>& line, double position) const noexce
     int i = (int) whole % length;
     i += i < 0 ? length : 0;
     const auto at = [&] (int k) { return line[(size_t) ((i + k + length) % length)]; };
-    const float x0 = at (-1), x1 = at (0), x2 = at (1), x3 = at (2);
-    const float fm1 = f - 1.0f, fm2 = f - 2.0f, fp1 = f + 1.0f;
-    return x0 * (-f * fm1 * fm2 / 6.0f) + x1 * (fp1 * fm1 * fm2 / 2.0f) + x2 * (-fp1 * f * fm2 / 2.0f) + x3 * (fp1 * f * fm1 / 6.0f);
+    return lagrange4 (at (-1), at (0), at (1), at (2), f);
 }
 
 Delay::Output Delay::process (float left, float right, float crossFeed) noexcept

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "core/Interpolation.h"
 #include "voice/VoiceMath.h"
 
 namespace tavi
@@ -80,7 +81,7 @@ void SamplePlayer::setControl (float baseHz, bool keyTrack, float level, float s
     }
 }
 
-// Four-point, third-order Lagrange; neighbours beyond the ends repeat the end frames.
+// Neighbours beyond the ends repeat the end frames.
 float SamplePlayer::read (int channel, double at) const noexcept
 {
     const auto& data = sample->channels[(size_t) std::min (channel, (int) sample->channels.size() - 1)];
@@ -88,9 +89,7 @@ float SamplePlayer::read (int channel, double at) const noexcept
     const auto f = (float) (at - whole);
     const auto i = (int64_t) whole;
     const auto frame = [&] (int64_t k) { return data[(size_t) std::clamp<int64_t> (k, 0, frames - 1)]; };
-    const float x0 = frame (i - 1), x1 = frame (i), x2 = frame (i + 1), x3 = frame (i + 2);
-    const float fm1 = f - 1.0f, fm2 = f - 2.0f, fp1 = f + 1.0f;
-    return x0 * (-f * fm1 * fm2 / 6.0f) + x1 * (fp1 * fm1 * fm2 / 2.0f) + x2 * (-fp1 * f * fm2 / 2.0f) + x3 * (fp1 * f * fm1 / 6.0f);
+    return lagrange4 (frame (i - 1), frame (i), frame (i + 1), frame (i + 2), f);
 }
 
 void SamplePlayer::process (float& left, float& right) noexcept
