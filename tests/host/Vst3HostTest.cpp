@@ -4,11 +4,62 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "persistence/PatternBlob.h"
+
 namespace
 {
+
+// A host keeps a VST3 instrument's state as the component's bytes inside its own
+// envelope; these wrap and unwrap the plug-in's block the way a DAW's project does.
+juce::MemoryBlock hostEnvelope (const juce::MemoryBlock& pluginBlock)
+{
+    juce::XmlElement state ("VST3PluginState");
+    state.createNewChildElement ("IComponent")->addTextElement (pluginBlock.toBase64Encoding());
+    juce::MemoryBlock result;
+    juce::AudioProcessor::copyXmlToBinary (state, result);
+    return result;
+}
+
+juce::MemoryBlock componentBlock (const juce::MemoryBlock& hostState)
+{
+    juce::MemoryBlock block;
+    if (auto xml = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize()))
+        if (auto* component = xml->getChildByName ("IComponent"))
+            block.fromBase64Encoding (component->getAllSubText());
+    return block;
+}
+
+// The instrument's own state inside a host state (the framework appends its private
+// data and may put a compatibility header in front).
+std::unique_ptr<juce::XmlElement> instrumentXml (const juce::MemoryBlock& hostState)
+{
+    const auto block = componentBlock (hostState);
+    const auto* bytes = static_cast<const char*> (block.getData());
+    for (size_t i = 0; i + 4 <= block.getSize(); ++i)
+        if (std::memcmp (bytes + i, "VC2!", 4) == 0)
+            return juce::AudioProcessor::getXmlFromBinary (bytes + i, (int) (block.getSize() - i));
+    return nullptr;
+}
+
+struct PlayHead : juce::AudioPlayHead
+{
+    juce::Optional<PositionInfo> getPosition() const override
+    {
+        PositionInfo info;
+        info.setBpm (bpm);
+        info.setIsPlaying (true);
+        info.setTimeInSamples (samples);
+        info.setPpqPosition ((double) samples / rate * bpm / 60.0);
+        info.setTimeSignature (juce::AudioPlayHead::TimeSignature {});
+        return info;
+    }
+    double rate = 48000.0, bpm = 124.0;
+    juce::int64 samples = 0;
+};
 
 juce::File bundlePath()
 {
@@ -191,11 +242,22 @@ TEST_F (Vst3Host, IgnoresCorruptStateBlocks)
     out.writeString ("<TAVI4000><PARAM id=\"fACutoff\" value=\"20\"/>");
     out.flush();
 
-    plugin->setStateInformation (junk.getData(), (int) junk.getSize());
-    plugin->setStateInformation (junk.getData(), 0);
-    plugin->setStateInformation (liar.getData(), (int) liar.getSize());
+    juce::MemoryBlock truncated;
+    plugin->getStateInformation (truncated);
+    truncated = componentBlock (truncated);
+    truncated.setSize (truncated.getSize() / 2);
 
-    EXPECT_FLOAT_EQ (cutoff->getValue(), before);
+    // Straight to the host and wrapped as a project carries them, so that they reach the plug-in.
+    for (const auto* block : { &junk, &liar, &truncated })
+    {
+        plugin->setStateInformation (block->getData(), (int) block->getSize());
+        const auto wrapped = hostEnvelope (*block);
+        plugin->setStateInformation (wrapped.getData(), (int) wrapped.getSize());
+    }
+    plugin->setStateInformation (junk.getData(), 0);
+
+    // The host reads the values back after every restore; the plug-in's are snapped to its steps.
+    EXPECT_NEAR (cutoff->getValue(), before, 1.0e-4f);
 }
 
 TEST_F (Vst3Host, StateRestoresIntoASecondInstance)
@@ -220,6 +282,106 @@ TEST_F (Vst3Host, StateRestoresIntoASecondInstance)
         EXPECT_EQ (second->getParameters()[i]->getCurrentValueAsText(), param (i)->getCurrentValueAsText());
     }
     EXPECT_EQ (second->getParameters()[0]->getName (100), "Osc 1 on");
+}
+
+// A DAW project with stored patterns: saved from one instance, reopened in a second,
+// it restores the same state to the byte and plays the same audio.
+TEST_F (Vst3Host, AProjectWithPatternsReopensInASecondInstanceAndPlaysTheSame)
+{
+    using namespace tavi;
+
+    // Two stored patterns; the current one plays four tracks, each with its own sound
+    // and one step with locks.
+    PatternSlots slots;
+    for (const int index : { 0, 9 })
+    {
+        auto slot = std::make_unique<PatternSlot>();
+        for (auto& row : slot->kit)
+            for (int i = 0; i < kNumParams; ++i)
+                row[i] = paramDefault (i);
+        for (int t = 0; t < 4; ++t)
+        {
+            auto& track = slot->seq.tracks[t];
+            track.length = 16 - 3 * t;
+            slot->kit[t][pid::fACutoff] = 300.0f + 900.0f * (float) t;
+            slot->kit[t][pid::pan] = -0.6f + 0.4f * (float) t;
+            for (int s = t; s < track.length; s += 4)
+            {
+                auto& step = track.steps[s];
+                step.trig = 1;
+                step.notes[0] = (int8_t) (36 + 12 * t + index);
+                step.notes[1] = t == 2 ? (int8_t) (55 + index) : (int8_t) -1;
+                step.velocity = (uint8_t) (70 + 10 * t);
+                step.length = 0.5f + 0.5f * (float) t;
+            }
+            track.steps[t].setLock (pid::fACutoff, 6000.0f);
+            track.steps[t].setLock (pid::fARes, 70.0f);
+        }
+        slots[(size_t) index] = std::move (slot);
+    }
+
+    juce::MemoryBlock defaults;
+    plugin->getStateInformation (defaults);
+    auto xml = instrumentXml (defaults);
+    ASSERT_NE (xml, nullptr);
+    for (auto* p : xml->getChildWithTagNameIterator ("PARAM"))
+        if (p->getStringAttribute ("id") == "seqOn")
+            p->setAttribute ("value", 1.0);
+    xml->removeChildElement (xml->getChildByName ("patterns"), true);
+    const auto blob = encodePatternBlob (slots);
+    auto* patterns = xml->createNewChildElement ("patterns");
+    patterns->setAttribute ("current", 0);
+    patterns->setAttribute ("raw", (int) blob.getSize());
+    patterns->setAttribute ("base64:data", compressPatternBlob (blob).toBase64Encoding());
+    juce::MemoryBlock project;
+    juce::AudioProcessor::copyXmlToBinary (*xml, project);
+    const auto opened = hostEnvelope (project);
+    plugin->setStateInformation (opened.getData(), (int) opened.getSize());
+
+    juce::MemoryBlock saved;
+    plugin->getStateInformation (saved);
+    auto second = create();
+    ASSERT_NE (second, nullptr);
+    second->setStateInformation (saved.getData(), (int) saved.getSize());
+    juce::MemoryBlock resaved;
+    second->getStateInformation (resaved);
+    EXPECT_TRUE (instrumentXml (resaved)->isEquivalentTo (instrumentXml (saved).get(), false));
+    EXPECT_EQ (resaved, saved);
+
+    // Both play two bars from the same host position.
+    auto render = [] (juce::AudioPluginInstance& instance)
+    {
+        constexpr int block = 480;
+        PlayHead head;
+        instance.setPlayHead (&head);
+        instance.prepareToPlay (head.rate, block);
+        juce::AudioBuffer<float> out (2, (int) (head.rate * 4.0));
+        juce::AudioBuffer<float> buffer (2, block);
+        juce::MidiBuffer midi;
+        for (int at = 0; at + block <= out.getNumSamples(); at += block)
+        {
+            buffer.clear();
+            instance.processBlock (buffer, midi);
+            for (int ch = 0; ch < 2; ++ch)
+                out.copyFrom (ch, at, buffer, ch, 0, block);
+            head.samples += block;
+        }
+        instance.releaseResources();
+        instance.setPlayHead (nullptr);
+        return out;
+    };
+    const auto a = render (*plugin);
+    const auto b = render (*second);
+
+    float peak = 0.0f, difference = 0.0f;
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < a.getNumSamples(); ++i)
+        {
+            peak = std::max (peak, std::abs (a.getSample (ch, i)));
+            difference = std::max (difference, std::abs (a.getSample (ch, i) - b.getSample (ch, i)));
+        }
+    EXPECT_GT (peak, 0.01f) << "the restored pattern should play";
+    EXPECT_LT (difference, 1.0e-6f * std::max (peak, 1.0f));
 }
 
 } // namespace
