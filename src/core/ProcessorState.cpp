@@ -1,7 +1,7 @@
 // The host state block: every parameter, the sampler's key map and slices, and all
 // stored patterns with their kits, in the framework's binary XML envelope. Both
-// directions run on the message thread; the audio thread keeps playing and only
-// ever waits for the two short moments the live pattern is swapped under its locks.
+// directions run on the message thread; the audio thread keeps playing and never
+// waits longer than one slot copy (a save takes the locks record by record).
 
 #include "core/PluginProcessor.h"
 
@@ -41,12 +41,9 @@ void TaviProcessor::getStateInformation (juce::MemoryBlock& destData)
     writeSampleElement (*root->createNewChildElement ("sample"), sampleData);
 
     stashLivePattern();
-    juce::MemoryBlock blob;
-    {
-        const juce::SpinLock::ScopedLockType seq (seqLock);
-        const juce::SpinLock::ScopedLockType kitGuard (kitLock);
-        blob = encodePatternBlob (patternSlots);
-    }
+    // The audio thread's pattern swaps change slot contents: each record is copied
+    // under both locks, one record at a time.
+    const auto blob = encodePatternBlob (patternSlots, &seqLock, &kitLock);
 
     auto* patterns = root->createNewChildElement ("patterns");
     patterns->setAttribute ("current", currentPattern.load());

@@ -13,10 +13,28 @@ namespace
 {
 constexpr uint32_t kBlobVersion = 1;
 
-void putU32 (juce::MemoryOutputStream& out, uint32_t v)
+// Takes whichever of the two locks are given, in order.
+struct RecordGuard
 {
-    out.writeInt ((int) v); // little-endian
-}
+    RecordGuard (juce::SpinLock* a, juce::SpinLock* b) : first (a), second (b)
+    {
+        if (first != nullptr)
+            first->enter();
+        if (second != nullptr)
+            second->enter();
+    }
+
+    ~RecordGuard()
+    {
+        if (second != nullptr)
+            second->exit();
+        if (first != nullptr)
+            first->exit();
+    }
+
+    juce::SpinLock* first;
+    juce::SpinLock* second;
+};
 
 uint32_t getU32 (const char* p)
 {
@@ -26,29 +44,36 @@ uint32_t getU32 (const char* p)
 }
 } // namespace
 
-juce::MemoryBlock encodePatternBlob (const PatternSlots& slots)
+juce::MemoryBlock encodePatternBlob (const PatternSlots& slots, juce::SpinLock* firstLock, juce::SpinLock* secondLock)
 {
     uint32_t count = 0;
-    for (const auto& slot : slots)
-        count += slot != nullptr ? 1u : 0u;
-
-    juce::MemoryOutputStream out (kPatternBlobHeaderBytes + count * kPatternRecordBytes);
-    putU32 (out, kBlobVersion);
-    putU32 (out, count);
-    putU32 (out, (uint32_t) sizeof (SeqData));
-    putU32 (out, (uint32_t) kNumTracks);
-    putU32 (out, (uint32_t) kNumParams);
-
-    for (uint32_t i = 0; i < (uint32_t) kNumPatterns; ++i)
     {
-        if (const auto& slot = slots[i])
+        const RecordGuard guard (firstLock, secondLock);
+        for (const auto& slot : slots)
+            count += slot != nullptr ? 1u : 0u;
+    }
+
+    juce::MemoryBlock blob (kPatternBlobHeaderBytes + count * kPatternRecordBytes);
+    auto* records = static_cast<char*> (blob.getData()) + kPatternBlobHeaderBytes;
+    uint32_t written = 0;
+    for (uint32_t i = 0; i < (uint32_t) kNumPatterns && written < count; ++i)
+    {
+        const RecordGuard guard (firstLock, secondLock);
+        if (const auto* slot = slots[i].get())
         {
-            putU32 (out, i);
-            out.write (&slot->seq, sizeof (SeqData));
-            out.write (&slot->kit, sizeof (KitImage));
+            auto* out = records + written * kPatternRecordBytes;
+            std::memcpy (out, &i, 4);
+            std::memcpy (out + 4, &slot->seq, sizeof (SeqData));
+            std::memcpy (out + 4 + sizeof (SeqData), &slot->kit, sizeof (KitImage));
+            ++written;
         }
     }
-    return out.getMemoryBlock();
+
+    const uint32_t header[] = { kBlobVersion, written, (uint32_t) sizeof (SeqData), (uint32_t) kNumTracks, (uint32_t) kNumParams };
+    static_assert (sizeof (header) == kPatternBlobHeaderBytes);
+    std::memcpy (blob.getData(), header, sizeof (header));
+    blob.setSize (kPatternBlobHeaderBytes + written * kPatternRecordBytes);
+    return blob;
 }
 
 bool decodePatternBlob (const juce::MemoryBlock& blob, PatternSlots& slots)

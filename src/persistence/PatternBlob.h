@@ -21,8 +21,11 @@ constexpr size_t kPatternRecordBytes = 4 + sizeof (SeqData) + sizeof (KitImage);
 // The largest blob a real instrument writes; nothing bigger is ever inflated.
 constexpr size_t kMaxPatternBlobBytes = kPatternBlobHeaderBytes + kNumPatterns * kPatternRecordBytes;
 
-// The caller holds the locks that guard the slots.
-juce::MemoryBlock encodePatternBlob (const PatternSlots& slots);
+// The locks guarding the slots, when given, are taken in that order around each
+// record's copy, never around the whole blob: a save of 128 full patterns would
+// otherwise keep the audio thread waiting for tens of milliseconds.
+juce::MemoryBlock encodePatternBlob (const PatternSlots& slots, juce::SpinLock* firstLock = nullptr,
+                                     juce::SpinLock* secondLock = nullptr);
 
 // Fills `slots` (all reset first) from a blob; false when the header or size is
 // wrong, in which case no slot is restored.

@@ -182,7 +182,17 @@ TEST (RealTimeSafety, MessageThreadCommandsRaceSafelyWithTheAudioThread)
             case 3: p.toggleMute (pick (8)); break;
             case 4: setParam (p, pid::fACutoff, 200.0f + (float) pick (5000)); break;
             case 5: p.panelNoteOn (48 + pick (24)); p.panelNoteOff (48 + pick (24)); break;
-            case 6: p.timerCallback(); p.stashLivePattern(); break;
+            case 6:
+            {
+                p.timerCallback();
+                p.stashLivePattern();
+                if (round % 32 == 6) // a host saving its project while the patterns swap
+                {
+                    juce::MemoryBlock saved;
+                    p.getStateInformation (saved);
+                }
+                break;
+            }
             case 7: p.internalPlay = ! p.internalPlay.load(); break;
             default: break;
         }
