@@ -66,14 +66,16 @@ void spaceLuxe (benchmark::State& state)
     {
         const juce::ScopedNoDenormals noDenormals;
         engine.setControls (controls);
+        engine.setInput (left.data() + pos, right.data() + pos, kBlock);
         for (int i = 0; i < kBlock; ++i)
         {
-            const auto f = engine.process (left[pos], right[pos], 0.0f);
+            const auto f = engine.process (0.0f);
             outL[i] = f.earlyL + f.lateL;
             outR[i] = f.earlyR + f.lateR;
-            if (++pos == left.size())
-                pos = 0;
         }
+        pos += kBlock; // the noise is a whole number of blocks long
+        if (pos == left.size())
+            pos = 0;
         benchmark::DoNotOptimize (outL);
         benchmark::DoNotOptimize (outR);
     }

@@ -153,12 +153,15 @@ void TaviProcessor::runSpaceAndDelay (float* left, float* right, int n, const fl
 
     for (int i = 0; i < n; ++i)
     {
+        if (i % vorel::Engine::kMaxBlock == 0)
+            space.setInput (left + i, right + i, std::min (n - i, vorel::Engine::kMaxBlock));
+
         const float inL = left[i], inR = right[i];
 
         // Delay into space takes the echoes of the sample before; space into delay
         // feeds this sample's network output, without the early reflections.
         const float delayFeed = routing == 1 ? 0.35f * 0.5f * (previousDelay.left + previousDelay.right) : 0.0f;
-        const auto room = space.process (inL, inR, delayFeed);
+        const auto room = space.process (delayFeed);
         const float crossFeed = routing == 2 ? 0.35f * 0.5f * (room.networkL + room.networkR) : 0.0f;
 
         const auto echoes = delay.process (inL, inR, crossFeed);

@@ -229,10 +229,12 @@ void Engine::prepare (double newSampleRate)
         for (int t = 0; t < table.numTaps; ++t)
         {
             const auto& tap = table.taps[t];
+            // A block's taps are read after its whole pre-delay has been written: a tap
+            // must neither reach this sample's successor nor what the block overwrites.
             const double d = (double) tap.ms * 0.001 * sr;
-            if (d >= (double) lineLength)
-                continue;
             const double whole = std::ceil (d);
+            if (whole < 2.0 || whole > (double) (lineLength - kMaxBlock))
+                continue;
             const float angle = (tap.pan * 0.5f + 0.5f) * kHalfPi;
             taps[(size_t) r][(size_t) n++] = { (int) whole, (float) (whole - d), tap.gain * std::cos (angle),
                                                tap.gain * std::sin (angle) };
@@ -527,37 +529,112 @@ float Engine::processDetune (DetuneChannel& ch, float x, double step) noexcept
     return (value[0] * weight[0] + value[1] * weight[1]) / (total > 1.0e-9f ? total : 1.0f);
 }
 
-SpaceFrame Engine::process (float left, float right, float delayFeed) noexcept
+void Engine::setInput (const float* left, const float* right, int numSamples) noexcept
 {
+    const int n = std::clamp (numSamples, 0, kMaxBlock);
+    const juce::ScopedNoDenormals noDenormals;
+
+    // C. Input analysis, E. low cut and pre-delay, sample by sample.
+    const int lineLength = preDelayLength;
+    for (int k = 0; k < n; ++k)
+    {
+        const float mono = 0.5f * (left[k] + right[k]);
+        const float lo = analysisLow.process (mono);
+        const float midLow = analysisMid.process (mono);
+        const float bands[3] = { lo, midLow - lo, mono - midLow };
+        for (int b = 0; b < 3; ++b)
+        {
+            const float a = std::abs (bands[b]);
+            bandEnv[b] = std::max (followerDecay * bandEnv[b] + followerGain * a, a);
+        }
+        blockTransient[(size_t) k] = std::min (1.0f, 5.0f * (bandEnv[0] + bandEnv[1] + bandEnv[2]) / 3.0f);
+
+        const float lowCut = inputLowCut.process (mono);
+        blockPreDelayed[(size_t) k] = preDelayLine[(size_t) wrapIndex (preDelayWrite - preDelaySamples, lineLength)];
+        preDelayLine[(size_t) preDelayWrite] = lowCut;
+        if (preDelayWrite < kGuard)
+            preDelayLine[(size_t) (lineLength + preDelayWrite)] = lowCut;
+        if (++preDelayWrite == lineLength)
+            preDelayWrite = 0;
+    }
+
+    // The early reflections are heard only while the level is above the gate; the
+    // smoothed level moves between its value and its target, so both tell.
+    blockHasEarly = early > kLevelGate && (levelTarget > kLevelGate || levelSmoothed.value > kLevelGate);
+    if (blockHasEarly)
+        addEarlyTaps (n);
+
+    blockLength = n;
+    blockPosition = 0;
+}
+
+// The early taps over the block just written, one tap at a time across the samples:
+// sample k's newest pre-delay sample lies at start + k, its tap `offset` samples back.
+void Engine::addEarlyTaps (int n) noexcept
+{
+    std::fill (blockEarlyL.begin(), blockEarlyL.begin() + n, 0.0f);
+    std::fill (blockEarlyR.begin(), blockEarlyR.begin() + n, 0.0f);
+
+    const int lineLength = preDelayLength;
+    const int newestFirst = wrapIndex (preDelayWrite - n, lineLength);
+    const float* line = preDelayLine.data();
+    const auto& roomTaps = taps[(size_t) roomIndex];
+    const int count = numTaps[(size_t) roomIndex];
+    for (int t = 0; t < count; ++t)
+    {
+        const auto& tap = roomTaps[(size_t) t];
+        int i = newestFirst + 1 - tap.offset; // offset is 2 .. lineLength - kMaxBlock
+        i += lineLength & (i >> 31);
+        for (int k = 0; k < n;)
+        {
+            // Up to the line's end; the guard samples hold the point after it.
+            const int run = std::min (n - k, lineLength - i);
+            const float* __restrict src = line + i;
+            float* __restrict outL = blockEarlyL.data() + k;
+            float* __restrict outR = blockEarlyR.data() + k;
+            const float frac = tap.frac, gainL = tap.gainL, gainR = tap.gainR;
+            for (int j = 0; j < run; ++j)
+            {
+                const float value = src[j] + frac * (src[j + 1] - src[j]);
+                outL[j] += value * gainL;
+                outR[j] += value * gainR;
+            }
+            k += run;
+            i = 0;
+        }
+    }
+}
+
+SpaceFrame Engine::process (float delayFeed) noexcept
+{
+    // A caller that runs past its block gets silence as input rather than stale values.
+    jassert (blockPosition < blockLength);
+    if (blockPosition >= blockLength)
+    {
+        const float silence = 0.0f;
+        setInput (&silence, &silence, 1);
+    }
+
     // Tails decay towards zero for minutes and must not crawl through subnormals. The
     // processor's block already runs with them flushed; switching the mode per sample
     // costs a fifth of the engine, so it happens only for a caller that has not.
     if (juce::FloatVectorOperations::areDenormalsDisabled())
-        return processSample (left, right, delayFeed);
+        return processSample (delayFeed);
 
     const juce::ScopedNoDenormals noDenormals;
-    return processSample (left, right, delayFeed);
+    return processSample (delayFeed);
 }
 
-SpaceFrame Engine::processSample (float left, float right, float delayFeed) noexcept
+SpaceFrame Engine::processSample (float delayFeed) noexcept
 {
+    const auto at = (size_t) blockPosition++;
 
     // B. Smoothed controls.
     const float decay = decaySmoothed.next (decayTarget, a20);
     t60 = 0.4f + 9.5f * decay / 100.0f;
     const float level = clamp01 (levelSmoothed.next (levelTarget, a20));
 
-    // C. Input analysis.
-    const float mono = 0.5f * (left + right);
-    const float lo = analysisLow.process (mono);
-    const float midLow = analysisMid.process (mono);
-    const float bands[3] = { lo, midLow - lo, mono - midLow };
-    for (int i = 0; i < 3; ++i)
-    {
-        const float a = std::abs (bands[i]);
-        bandEnv[i] = std::max (followerDecay * bandEnv[i] + followerGain * a, a);
-    }
-    const float transient = std::min (1.0f, 5.0f * (bandEnv[0] + bandEnv[1] + bandEnv[2]) / 3.0f);
+    const float transient = blockTransient[at];
 
     // D. Slow modulators.
     p1 += slowIncP1;
@@ -579,33 +656,13 @@ SpaceFrame Engine::processSample (float left, float right, float delayFeed) noex
     const float u = 0.6f * slower.value[0] + 0.4f * slower.value[1];
     const float detuneAmount = (((1.0f - link) * 0.5f + transient * link) * 0.45f + 0.28f) * u * detuneCents;
 
-    // E. Low cut, pre-delay, early reflections.
-    const float lowCut = inputLowCut.process (mono);
-    const int lineLength = preDelayLength;
-    const float pd = preDelayLine[(size_t) wrapIndex (preDelayWrite - preDelaySamples, lineLength)];
-    preDelayLine[(size_t) preDelayWrite] = lowCut;
-    if (preDelayWrite < kGuard)
-        preDelayLine[(size_t) (lineLength + preDelayWrite)] = lowCut;
-    if (++preDelayWrite == lineLength)
-        preDelayWrite = 0;
-
+    // E. The pre-delay's output and the early reflections, from the block.
+    const float pd = blockPreDelayed[at];
     float earlyL = 0.0f, earlyR = 0.0f;
-    if (level > kLevelGate && early > kLevelGate)
+    if (level > kLevelGate && early > kLevelGate && blockHasEarly)
     {
-        const float* line = preDelayLine.data();
-        const auto& roomTaps = taps[(size_t) roomIndex];
-        const int count = numTaps[(size_t) roomIndex];
-        for (int t = 0; t < count; ++t)
-        {
-            const auto& tap = roomTaps[(size_t) t];
-            int i = preDelayWrite - tap.offset; // offset is 1 .. lineLength
-            i += lineLength & (i >> 31);
-            const float value = line[i] + tap.frac * (line[i + 1] - line[i]);
-            earlyL += value * tap.gainL;
-            earlyR += value * tap.gainR;
-        }
-        earlyL *= erGain * level;
-        earlyR *= erGain * level;
+        earlyL = blockEarlyL[at] * (erGain * level);
+        earlyR = blockEarlyR[at] * (erGain * level);
     }
 
     // F. Tank input.

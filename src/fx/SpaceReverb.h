@@ -49,8 +49,16 @@ public:
     // Once per block: resolves the parameters, the matrix amounts and the room.
     void setControls (const SpaceControls&) noexcept;
 
-    // One sample. delayFeed is added to the tank input after the pre-delay.
-    SpaceFrame process (float left, float right, float delayFeed) noexcept;
+    static constexpr int kMaxBlock = 256;
+
+    // Once per block of at most kMaxBlock samples, before its process() calls: the
+    // block's input. What depends on the input alone (analysis, low cut, pre-delay,
+    // early reflections) runs here over the whole block, where it vectorises.
+    void setInput (const float* left, const float* right, int numSamples) noexcept;
+
+    // The next sample of the block given to setInput. delayFeed is added to the tank
+    // input after the pre-delay (it may depend on the previous sample's output).
+    SpaceFrame process (float delayFeed) noexcept;
 
     // A feedback network of eight lines, kept as parallel arrays so the per-line
     // arithmetic runs as vectors. Line i starts at buffer[i * (lineLength + guard)];
@@ -132,7 +140,8 @@ private:
         float gainL, gainR;
     };
 
-    SpaceFrame processSample (float left, float right, float delayFeed) noexcept;
+    SpaceFrame processSample (float delayFeed) noexcept;
+    void addEarlyTaps (int numSamples) noexcept;
     static float processDetune (DetuneChannel&, float x, double step) noexcept;
     void updateLineGains (Bank&) noexcept;
 
@@ -197,6 +206,12 @@ private:
 
     std::array<std::array<PreparedTap, kMaxEarlyTaps>, kNumRooms> taps {};
     std::array<int, kNumRooms> numTaps {};
+
+    // The current block's input-only values, per sample: the pre-delay's output, the
+    // transient measure and the early reflections before their gain.
+    alignas (16) std::array<float, kMaxBlock> blockPreDelayed {}, blockTransient {}, blockEarlyL {}, blockEarlyR {};
+    int blockLength = 0, blockPosition = 0;
+    bool blockHasEarly = false;
 };
 
 } // namespace tavi::vorel

@@ -33,13 +33,19 @@ Render render (Engine& engine, const SpaceControls& controls, const std::vector<
     for (auto* v : { &out.earlyL, &out.earlyR, &out.lateL, &out.lateR, &out.networkL, &out.networkR })
         v->resize (numSamples);
 
+    std::vector<float> block ((size_t) kBlock);
     for (size_t i = 0; i < numSamples; ++i)
     {
         if (i % kBlock == 0)
+        {
             engine.setControls (controls);
-        const float x = i < input.size() ? input[i] : 0.0f;
+            const size_t n = std::min ((size_t) kBlock, numSamples - i);
+            for (size_t k = 0; k < n; ++k)
+                block[k] = i + k < input.size() ? input[i + k] : 0.0f;
+            engine.setInput (block.data(), block.data(), (int) n);
+        }
         const float feed = i < delayFeed.size() ? delayFeed[i] : 0.0f;
-        const auto f = engine.process (x, x, feed);
+        const auto f = engine.process (feed);
         out.earlyL[i] = f.earlyL;
         out.earlyR[i] = f.earlyR;
         out.lateL[i] = f.lateL;
@@ -408,13 +414,17 @@ TEST (SpaceEngine, LongSilenceLeavesNoNaNsOrDenormals)
 
         c.on = k.staysOn ? 1.0f : 0.0f;
         const size_t total = (size_t) (sr * k.silenceSeconds);
+        const float silence[kBlock] {};
         float lastSecondPeak = 0.0f;
         bool allUsable = true;
         for (size_t i = 0; i < total; ++i)
         {
             if (i % kBlock == 0)
+            {
                 e->setControls (c);
-            const auto f = e->process (0.0f, 0.0f, 0.0f);
+                e->setInput (silence, silence, kBlock);
+            }
+            const auto f = e->process (0.0f);
             allUsable = allUsable && usable (f.earlyL) && usable (f.earlyR) && usable (f.lateL) && usable (f.lateR)
                      && usable (f.networkL) && usable (f.networkR);
             if (i + (size_t) sr >= total)
