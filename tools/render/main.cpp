@@ -35,7 +35,9 @@ int usage (const juce::String& message)
 {
     std::cerr << "kolt-render: " << message << "\n"
               << "usage: kolt-render [--midi FILE | --notes TEXT|@FILE] [--state FILE] [--rate HZ] [--block N]\n"
-              << "                   [--bpm X] [--play] [--realtime] [--mono] [--seconds X] [--set ID=VALUE]... --out FILE.wav\n";
+              << "                   [--bpm X] [--play] [--realtime] [--mono] [--seconds X] [--set ID=VALUE]...\n"
+              << "                   [--bank FILE] [--preset N|NAME [--audition] [--solo T]] --out FILE.wav\n"
+              << "       kolt-render [--bank FILE] --list | --param-table\n";
     return 2;
 }
 
