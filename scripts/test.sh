@@ -7,6 +7,8 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 
 "$root/scripts/setup.sh"
 "$root/scripts/build.sh" release
+# The factory bank's listening check: every preset rendered and measured.
+"$root/build/release/tools/kolt-bank-check" --table "$root/build/release/bank-table.tsv"
 "$root/scripts/build.sh" asan
 "$root/scripts/build.sh" tsan
 

@@ -43,14 +43,17 @@ juce::File PresetManager::defaultFolder()
 PresetManager::PresetManager (TaviProcessor& owner, const juce::File& presetFolder)
     : processor (owner), parameters (owner.parameters), folder (presetFolder)
 {
-    const auto bank = juce::JSON::parse (factoryBankText());
-    if (bank.isObject() && bank["presets"].isArray())
-        factoryBank = bank["presets"];
-
     if (! folder.isDirectory())
         folder.createDirectory();
-    rescan();
+    useFactoryBank (factoryBankText());
     snapshot = captureValues();
+}
+
+void PresetManager::useFactoryBank (const juce::String& json)
+{
+    const auto bank = juce::JSON::parse (json);
+    factoryBank = bank.isObject() && bank["presets"].isArray() ? bank["presets"] : juce::var();
+    rescan();
 }
 
 PresetManager::~PresetManager()

@@ -37,6 +37,10 @@ public:
     PresetManager (TaviProcessor& owner, const juce::File& folder = defaultFolder());
     ~PresetManager() override;
 
+    // The bank compiled in is used from construction; tests and the bank's tools may
+    // list another one (same format) instead.
+    void useFactoryBank (const juce::String& json);
+
     void rescan();
     std::vector<float> captureValues() const;
     std::vector<int> indicesFor (const juce::String& category, const juce::String& search) const;

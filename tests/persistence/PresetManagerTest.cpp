@@ -1,5 +1,8 @@
+#include <set>
+
 #include <gtest/gtest.h>
 
+#include "Audition.h"
 #include "core/PluginProcessor.h"
 #include "persistence/PresetFormat.h"
 #include "persistence/PresetManager.h"
@@ -8,12 +11,58 @@ using namespace tavi;
 
 namespace
 {
+// A small bank that touches every field, so these tests do not depend on what the
+// shipped bank happens to contain.
+const char* const kSmallBank = R"json({
+  "bank": "Kolt VESSA factory",
+  "version": 1,
+  "presets": [
+    { "name": "Warm Bed", "category": "Pads",
+      "params": { "osc1Wave": 0, "osc2On": true, "osc2Wave": 0, "osc2Detune": 7, "fACutoff": 1200, "fARes": 15,
+                  "envAA": 600, "envAR": 1800, "chorusMode": 2, "spaceOn": true, "morphTime": 0 } },
+    { "name": "Rubber Bass", "category": "Basses",
+      "params": { "osc1Wave": 1, "osc1Oct": 1, "subOn": true, "fACutoff": 420, "fARes": 55, "fAEnv": 60,
+                  "envFD": 220, "envFS": 0, "seqOn": true, "seqSwing": 56 },
+      "seq": { "tracks": [
+        { "length": 16, "scale": 1, "steps": [
+          { "s": 0, "n": [36], "v": 120, "a": true },
+          { "s": 3, "n": [36], "v": 90, "sl": true },
+          { "s": 6, "n": [39], "v": 100, "p": 70 },
+          { "s": 8, "lt": true, "lock": { "fACutoff": 900 } },
+          { "s": 10, "n": [43], "v": 100, "rr": 4, "rc": 3, "rd": -6 },
+          { "s": 14, "n": [36, 48], "v": 110, "c": 18, "mt": -4 } ] } ] } },
+    { "name": "Eight Rooms", "category": "Sequences",
+      "params": { "seqOn": true, "fACutoff": 2500, "delayMode": 2, "fxWet": 25 },
+      "seq": { "tracks": [
+        { "length": 16, "steps": [ { "s": 0, "n": [36] }, { "s": 8, "n": [36] } ] },
+        { "length": 12, "steps": [ { "s": 4, "n": [48, 55] } ] },
+        { "length": 16, "steps": [ { "s": 2, "n": [60] }, { "s": 10, "n": [63] } ] },
+        { "length": 7, "steps": [ { "s": 0, "n": [67] } ] },
+        { "length": 16, "scale": 2, "steps": [ { "s": 5, "n": [72], "l": 2 } ] },
+        { "length": 32, "scale": 0, "steps": [ { "s": 1, "n": [41] } ] },
+        { "length": 16, "steps": [ { "s": 12, "lt": true, "lock": { "pan": -0.8, "eqDrive": 6 } } ] },
+        { "length": 5, "steps": [ { "s": 3, "n": [79], "v": 60 } ] } ] },
+      "kit": [
+        { "osc1Wave": 1, "fACutoff": 300 },
+        { "osc1Wave": 0, "fACutoff": 3000 },
+        { "osc1Wave": 2, "fACutoff": 5000, "pan": -0.5 },
+        { "osc1Wave": 3, "fACutoff": 8000, "pan": 0.5 },
+        { "fACutoff": 1500, "envAR": 900 },
+        {},
+        { "fACutoff": 700, "volume": -30 },
+        { "osc1Wave": 2, "fACutoff": 12000, "glideTime": 80 } ] },
+    { "name": "Glass Keys", "category": "Keys + Pad",
+      "params": { "osc1Wave": 5, "osc2On": true, "osc2Wave": 6, "fACutoff": 6000, "envAD": 900, "envAS": 30, "morphTime": 0.5 } }
+  ]
+})json";
+
 struct Fixture
 {
     Fixture()
     {
         folder.createDirectory();
         manager = std::make_unique<PresetManager> (processor, folder);
+        manager->useFactoryBank (kSmallBank);
     }
     ~Fixture()
     {
@@ -190,4 +239,55 @@ TEST (PresetManager, AMorphGlidesContinuousParametersAndFlipsSwitchesHalfWay)
         f.manager->timerCallback();
     EXPECT_FALSE (f.manager->isMorphing());
     EXPECT_FLOAT_EQ (f.processor.parameters.getParameter ("fACutoff")->getValue(), cutoffTarget);
+}
+
+TEST (PresetManager, TheShippedBankListsItsNineteenCategoriesInOrder)
+{
+    TaviProcessor processor;
+    const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                            .getChildFile ("kolt-bank-" + juce::String::toHexString (juce::Random::getSystemRandom().nextInt64()));
+    {
+        PresetManager manager (processor, folder);
+
+        std::vector<std::pair<juce::String, int>> categories;
+        std::set<juce::String> names;
+        int factory = 0;
+        for (const auto& e : manager.getEntries())
+        {
+            if (! e.factory)
+                continue;
+            ++factory;
+            EXPECT_TRUE (names.insert (e.name).second) << "listed twice: " << e.name;
+            if (categories.empty() || categories.back().first != e.category)
+                categories.push_back ({ e.category, 0 });
+            ++categories.back().second;
+        }
+        EXPECT_EQ (factory, 238);
+        const std::vector<std::pair<juce::String, int>> expected {
+            { "Pads", 10 }, { "Basses", 10 }, { "Shorts", 10 }, { "Leads", 10 }, { "Techno", 16 }, { "House", 10 },
+            { "Ambient", 10 }, { "Classics", 10 }, { "Sequences", 14 }, { "Arps", 10 }, { "Polymeter", 6 },
+            { "Trance", 10 }, { "Drums", 20 }, { "Percussion", 12 }, { "Keys + Pad", 12 }, { "FM", 16 },
+            { "Soundscapes", 20 }, { "Electro", 16 }, { "Acid", 16 }
+        };
+        EXPECT_EQ (categories, expected);
+    }
+    folder.deleteRecursively();
+
+    int withSeq = 0, eightTracks = 0, withKit = 0;
+    for (const auto& preset : parseFactoryBank (tavi::render::compiledFactoryBank()))
+    {
+        if (const auto* tracks = preset.object["seq"]["tracks"].getArray())
+        {
+            ++withSeq;
+            eightTracks += tracks->size() == 8 ? 1 : 0;
+        }
+        if (const auto* kit = preset.object["kit"].getArray())
+        {
+            EXPECT_EQ (kit->size(), 8) << preset.name;
+            ++withKit;
+        }
+    }
+    EXPECT_EQ (withSeq, 69);
+    EXPECT_EQ (eightTracks, 38);
+    EXPECT_EQ (withKit, 38);
 }

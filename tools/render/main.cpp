@@ -12,11 +12,21 @@
 //     --mono             one output channel
 //     --seconds X        length (default: to the last note plus two seconds, at least 4)
 //     --set ID=VALUE     set a parameter (raw value), may repeat
+//     --preset N|NAME    load factory preset N (1-based) or the one with this name
+//     --bank FILE        list this bank (same format) instead of the compiled one
+//     --audition         play the preset as a listener would: its pattern for eight bars
+//                        with the host running, or a phrase suited to its category
+//     --solo T           only track T (1..8) of the pattern plays
+//
+//   kolt-render --list             the factory presets, numbered
+//   kolt-render --param-table      the parameter table as JSON (for the bank's generator)
 
 #include <iostream>
 
+#include "Audition.h"
 #include "OfflineRender.h"
 #include "core/PluginProcessor.h"
+#include "persistence/PresetManager.h"
 
 namespace
 {
@@ -25,8 +35,48 @@ int usage (const juce::String& message)
 {
     std::cerr << "kolt-render: " << message << "\n"
               << "usage: kolt-render [--midi FILE | --notes TEXT|@FILE] [--state FILE] [--rate HZ] [--block N]\n"
-              << "                   [--bpm X] [--play] [--realtime] [--mono] [--seconds X] [--set ID=VALUE]... --out FILE.wav\n";
+              << "                   [--bpm X] [--play] [--realtime] [--mono] [--seconds X] [--set ID=VALUE]...\n"
+              << "                   [--bank FILE] [--preset N|NAME [--audition] [--solo T]] --out FILE.wav\n"
+              << "       kolt-render [--bank FILE] --list | --param-table\n";
     return 2;
+}
+
+// One JSON object per parameter: what the bank's generator checks its values against.
+void printParamTable (TaviProcessor& processor)
+{
+    juce::Array<juce::var> list;
+    for (int i = 0; i < tavi::kNumParams; ++i)
+    {
+        auto* p = processor.parameters.getParameter (tavi::paramId (i));
+        auto* o = new juce::DynamicObject();
+        o->setProperty ("id", tavi::paramId (i));
+        o->setProperty ("index", i);
+        o->setProperty ("track", tavi::isTrackParam (i));
+        o->setProperty ("lockable", i <= tavi::kLastLockableParam);
+        o->setProperty ("default", tavi::paramDefault (i));
+        if (auto* choice = dynamic_cast<juce::AudioParameterChoice*> (p))
+        {
+            o->setProperty ("kind", "choice");
+            juce::Array<juce::var> items;
+            for (const auto& c : choice->choices)
+                items.add (c);
+            o->setProperty ("choices", items);
+        }
+        else if (dynamic_cast<juce::AudioParameterBool*> (p) != nullptr)
+        {
+            o->setProperty ("kind", "bool");
+        }
+        else
+        {
+            const auto& range = p->getNormalisableRange();
+            o->setProperty ("kind", "float");
+            o->setProperty ("min", range.start);
+            o->setProperty ("max", range.end);
+            o->setProperty ("interval", range.interval);
+        }
+        list.add (juce::var (o));
+    }
+    std::cout << juce::JSON::toString (juce::var (list)) << "\n";
 }
 
 } // namespace
@@ -36,10 +86,13 @@ int main (int argc, char* argv[])
     juce::ScopedJuceInitialiser_GUI juce;
 
     tavi::render::Settings settings;
-    juce::File outFile, midiFile, stateFile;
+    juce::File outFile, midiFile, stateFile, bankFile;
     juce::String notes;
     juce::StringArray sets;
     double seconds = -1.0;
+    juce::String preset;
+    bool audition = false, listPresets = false, paramTable = false;
+    int solo = 0;
 
     for (int i = 1; i < argc; ++i)
     {
@@ -58,12 +111,35 @@ int main (int argc, char* argv[])
         else if (arg == "--mono") settings.channels = 1;
         else if (arg == "--seconds") seconds = next().getDoubleValue();
         else if (arg == "--set") sets.add (next());
+        else if (arg == "--preset") preset = next();
+        else if (arg == "--bank") bankFile = juce::File::getCurrentWorkingDirectory().getChildFile (next());
+        else if (arg == "--audition") audition = true;
+        else if (arg == "--solo") solo = next().getIntValue();
+        else if (arg == "--list") listPresets = true;
+        else if (arg == "--param-table") paramTable = true;
         else if (arg == "--help" || arg == "-h") return usage ("renders the instrument offline to a WAV file");
         else return usage ("unknown option " + arg);
     }
 
+    if (paramTable || listPresets)
+    {
+        TaviProcessor processor;
+        if (bankFile != juce::File())
+            processor.presetManager->useFactoryBank (bankFile.loadFileAsString());
+        if (paramTable)
+            printParamTable (processor);
+        else
+            for (const auto& e : tavi::render::factoryEntries (processor))
+                std::cout << (e.bankIndex + 1) << "\t" << e.category << "\t" << e.name << "\n";
+        return 0;
+    }
+
     if (outFile == juce::File())
         return usage ("--out is required");
+    if (audition && preset.isEmpty())
+        return usage ("--audition needs --preset");
+    if (solo < 0 || solo > tavi::kNumTracks)
+        return usage ("--solo takes a track 1..8");
     if (settings.sampleRate < 8000.0 || settings.sampleRate > 384000.0)
         return usage ("--rate must be between 8000 and 384000");
     if (settings.blockSize < 1 || settings.blockSize > 65536)
@@ -80,10 +156,31 @@ int main (int argc, char* argv[])
     if (notes.isNotEmpty() && ! tavi::render::parseNoteList (notes, settings.bpm, events, error))
         return usage (error);
 
+    TaviProcessor processor;
+    if (bankFile != juce::File())
+        processor.presetManager->useFactoryBank (bankFile.loadFileAsString());
+
+    if (preset.isNotEmpty())
+    {
+        const int entry = tavi::render::findFactoryEntry (processor, preset);
+        if (entry < 0 || ! tavi::render::loadFactoryPreset (processor, entry))
+            return usage ("no factory preset " + preset + " (see --list)");
+        if (audition)
+        {
+            const bool hasPattern = processor.parameters.getRawParameterValue ("seqOn")->load() > 0.5f;
+            auto a = tavi::render::auditionFor (processor.presetManager->getEntries()[(size_t) entry].category, hasPattern);
+            settings = a.settings;
+            events.addSequence (a.notes, 0.0);
+            events.updateMatchedPairs();
+            if (seconds <= 0.0)
+                seconds = a.settings.seconds;
+        }
+        if (solo > 0)
+            tavi::render::soloTrack (processor, solo - 1);
+    }
+
     const double lastEvent = events.getNumEvents() > 0 ? events.getEndTime() : 0.0;
     settings.seconds = seconds > 0.0 ? seconds : juce::jmax (4.0, lastEvent + 2.0);
-
-    TaviProcessor processor;
 
     if (stateFile != juce::File())
     {
