@@ -25,6 +25,18 @@ juce::String factoryBankText()
     return {};
 }
 
+// The presets of the compiled-in bank, parsed once per process and only ever read
+// afterwards (every instance of the instrument shares them).
+const juce::var& compiledFactoryPresets()
+{
+    static const juce::var presets = []
+    {
+        const auto bank = juce::JSON::parse (factoryBankText());
+        return bank.isObject() && bank["presets"].isArray() ? bank["presets"] : juce::var();
+    }();
+    return presets;
+}
+
 void setNormalised (juce::RangedAudioParameter& p, float value)
 {
     p.setValue (value);
@@ -45,7 +57,8 @@ PresetManager::PresetManager (TaviProcessor& owner, const juce::File& presetFold
 {
     if (! folder.isDirectory())
         folder.createDirectory();
-    useFactoryBank (factoryBankText());
+    factoryBank = compiledFactoryPresets();
+    rescan();
     snapshot = captureValues();
 }
 
