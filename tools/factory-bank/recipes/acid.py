@@ -29,9 +29,9 @@ def presets():
     return [
         acid("Squelch Protocol", "C1 C1~ C2! C1 . D#1 C1~ C2 . C1 A#0! C1 . G1~ C1 C1"),
         acid("Rubber Duck Acid", "A0! . A1~ A0 . C1 A0 G1~ . A0 A0! . E1~ A0 G0 .", box("Square", cutoff=250)),
-        acid("Phuture Shock", "E1 E1! E2~ E1 . E1 G1~ E1 E1 . E2! E1 D1~ E1 . B0", cutoffs=[300, 500, 800, 1200, 800, 500]),
+        acid("Acid Aftershock", "E1 E1! E2~ E1 . E1 G1~ E1 E1 . E2! E1 D1~ E1 . B0", cutoffs=[300, 500, 800, 1200, 800, 500]),
         acid("Warehouse Squeal", "C1! C2~ C1 C1 D#1~ C1 C2 . C1! A#1~ C1 . G1 . C1 F1~", box(res=90, env=85)),
-        acid("Three-Oh-Three Dawn", "D1 . D1~ D2! . D1 F1 . D1~ C2 . D1! . A0 . D1", box(cutoff=400, decay=0.25)),
+        acid("Silver Box Dawn", "D1 . D1~ D2! . D1 F1 . D1~ C2 . D1! . A0 . D1", box(cutoff=400, decay=0.25)),
         acid("Bubble Logic", "G0! G1 G0~ G1 A#0 G0 G1~ F1 G0! . G1 . D1~ G0 G1 .", box("Saw", cutoff=500, res=70, env=60)),
         acid("Mutant Hoover", "F0 F1~ F0! F1 . G#0 F1 F0~ C1! . F1 D#1 . F1~ F0 .", box("Square", cutoff=350, res=85, drive=12)),
         acid("Snake Charmer", "E1! F1~ E1 . E1 G#1~ A1 . E1! F1 . E1 D1~ C1 . B0", cutoffs=[600, 900, 1300]),

@@ -40,7 +40,7 @@ def presets():
         arp("Minor Cascade", merge(pluck("Saw", cutoff=900, env=55), echo), "A2", (0, 3, 7, 10), UP_DOWN, rolls=(7, 15)),
         arp("Sixteenth Engine", merge(pluck("Square", cutoff=1100, env=45, decay=0.15), space(level=50, wet=15)), "D3",
             (0, 3, 7, 12), LEAP, scale=2, length=32, rolls=(15, 31)),
-        arp("Arp Odyssey", merge(lead("Saw", cutoff=1500, res=40, glide=0), amp(0.002, 0.2, 50, 0.1), echo), "E2",
+        arp("Arp Voyage", merge(lead("Saw", cutoff=1500, res=40, glide=0), amp(0.002, 0.2, 50, 0.1), echo), "E2",
             (0, 7, 12, 15), UP, lock=("fARes", [20, 40, 60, 40])),
         arp("Harp Machine", merge(pluck("Tri", cutoff=2400, env=30, decay=0.4), chorus("II"), space(level=70, decay=60, wet=25)),
             "F3", (0, 4, 7, 9), UP_DOWN, every=1, lock=("pan", [-40, -15, 15, 40])),

@@ -10,7 +10,7 @@ def presets():
     base = merge(bass(), eq(low=3, drive=2))
     return variations(base, [
         ("Rubber Floor", {}),
-        ("Moog Cellar", merge(osc(1, "Saw"), osc(2, "Square", oct="32'", level=-6), filt_a(300, res=55, env=65, drive=6))),
+        ("Cellar Ladder", merge(osc(1, "Saw"), osc(2, "Square", oct="32'", level=-6), filt_a(300, res=55, env=65, drive=6))),
         ("Sub Marine", merge(osc(1, "Sine"), osc(2, "Tri", oct="8'", level=-14), sub(0, wave="Sine"), filt_a(600, res=0, env=10),
                              amp(0.004, 0.8, 90, 0.2))),
         ("Growl Engine", merge(osc(1, "Square", shape=30), osc(2, "Saw", detune=-12), filt_a(260, res=60, env=80, drive=12),

@@ -11,10 +11,10 @@ def presets():
                  fenv(0.01, 0.5, 50, 0.5), amp(0.01, 0.5, 80, 0.5), chorus("I"), space(level=50, decay=50, wet=18))
     return variations(base, [
         ("Eighties Brass", merge(fenv(0.08, 0.6, 55, 0.4), filt_a(800, res=10, env=70), amp(0.05, 0.4, 85, 0.35))),
-        ("Jump Polysaw", merge(osc(3, "Saw", detune=-12), filt_a(5000, res=10, env=20), amp(0.005, 0.2, 90, 0.2))),
+        ("Stadium Polysaw", merge(osc(3, "Saw", detune=-12), filt_a(5000, res=10, env=20), amp(0.005, 0.2, 90, 0.2))),
         ("String Machine", merge(osc(1, "Saw", oct="8'"), osc(2, "Square", shape=45, oct="8'", detune=-6), chorus("III"),
                                  amp(0.3, 1, 90, 1.2), filt_a(3000, res=0, env=0))),
-        ("Lately Bass Keys", merge(osc(1, "Square", shape=50), osc(2, "Saw", oct="32'"), filt_a(600, res=30, env=60),
+        ("Late Night Bass Keys", merge(osc(1, "Square", shape=50), osc(2, "Saw", oct="32'"), filt_a(600, res=30, env=60),
                                    amp(0.002, 0.6, 40, 0.2))),
         ("Sync Anthem", merge(osc(2, "Saw", sync=True, oct="8'"), mods(("Env filter", "Pitch osc 2", 40), first=10),
                               filt_a(3500, res=20))),

@@ -13,7 +13,7 @@ def drum(name, sound, room=None):
 
 def presets():
     return [
-        drum("Kick Eight-Oh-Eight", kick(drop=20, punch=0.06, decay=0.9, tone=400)),
+        drum("Kick Long Boom", kick(drop=20, punch=0.06, decay=0.9, tone=400)),
         drum("Kick Warehouse", kick(drop=30, punch=0.03, decay=0.35, tone=1400, click=-22)),
         drum("Kick Thud", kick(drop=16, punch=0.05, decay=0.25, tone=300)),
         drum("Kick Gabber", merge(kick(drop=36, punch=0.03, decay=0.4, tone=3000), filt_a(3000, res=20, env=40, key=0, drive=24))),

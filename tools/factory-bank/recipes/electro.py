@@ -14,7 +14,7 @@ def robot():
 
 def presets():
     return variations(robot(), [
-        ("Planet Rock Bass", {}),
+        ("Block Party Bass", {}),
         ("Zap Gun", merge(env3(0.001, 0.12, 0, 0.1), mods(("Env 3", "Pitch all", 70), first=10), amp(0.001, 0.15, 0, 0.1))),
         ("Vocoder Ghost", merge(osc(1, "Vox", shape=20), osc(2, "Vox", shape=75), lfo1(2, 60, "Shape", "S&H", sync=True, div="1/8"))),
         ("Electric Funk Lead", merge(lead("Square", cutoff=2200, res=40), lfo1(None, 20, "VCF", "Square", sync=True, div="1/16"))),
@@ -26,7 +26,7 @@ def presets():
         ("Miami Bass Boom", merge(bass("Sine", cutoff=200, res=0, env=20), env3(0.001, 0.08, 0, 0.1),
                                   mods(("Env 3", "Pitch all", 20), first=10), amp(0.001, 0.9, 40, 0.3))),
         ("Cyber Clav", merge(osc(1, "Square", shape=15), filt_a(1200, res=60, env=70, mode="BP 12"), amp(0.001, 0.2, 10, 0.1))),
-        ("Kraftwork Lead", merge(osc(1, "Square", shape=50), osc(2, "Square", shape=50, oct="8'", level=-8),
+        ("Showroom Lead", merge(osc(1, "Square", shape=50), osc(2, "Square", shape=50, oct="8'", level=-8),
                                  filt_a(2500, res=10, env=20), amp(0.005, 0.2, 90, 0.1))),
         ("Detroit Strings", merge(osc(1, "Saw", detune=-12), osc(2, "Saw", detune=12), filt_a(2000, res=20, env=10),
                                   amp(0.3, 1, 80, 0.8), space(level=60, decay=55, wet=22))),

@@ -17,7 +17,7 @@ def presets():
     return variations(pair(), [
         ("Tine Piano", {}),
         ("Tubular Bell", merge(pair(ratio="7/2", fm=60, decay=3), amp(0.001, 3, 0, 3))),
-        ("DX Bass Knock", merge(pair(ratio="1", fm=70, decay=0.3, index_env=70), osc(1, "Sine", oct="32'", fm=70, src="Pair"),
+        ("Operator Bass Knock", merge(pair(ratio="1", fm=70, decay=0.3, index_env=70), osc(1, "Sine", oct="32'", fm=70, src="Pair"),
                                 amp(0.001, 0.4, 60, 0.15))),
         ("Glass Marimba", pair(ratio="4", fm=35, decay=0.5, index_env=60)),
         ("Steel Drum Isle", pair(ratio="3/2", fm=50, decay=0.7)),

@@ -61,7 +61,7 @@ def presets():
              (2, 6, 8, 14), "C1 . . C1 . . C2 . C1 . . C1 . . A#0 .", 6),
         jack("Late Train Home", 56, STRINGS, (58, 3, 7, 10), (0, 8), ". . A#0 . . . A#0 . . . C1 . . . D#1 .", 7,
              shuffle="x.o.x.o.x.o.x.oo"),
-        {"name": "Organ Donor Stab", "params": merge(ORGAN, space(level=50, decay=40, wet=15), eq(low=1))},
+        {"name": "Church Organ Stab", "params": merge(ORGAN, space(level=50, decay=40, wet=15), eq(low=1))},
         {"name": "Ninety Piano", "params": merge(PIANO, chorus("I"), space(level=60, decay=50, wet=20))},
         {"name": "Garage Chord Memory", "params": merge(pluck("Saw", cutoff=1600, env=40, decay=0.25), osc(2, "Square", detune=-5),
                                                         delay("1/8", feedback=35, wet=20), chorus("II"))},

@@ -28,7 +28,7 @@ def presets():
         ("Music Box Fog", merge(osc(1, "Bell", shape=85), osc(2, "Bell", oct="4'", shape=60, level=-14), env3(3, 2, 90, 3))),
         ("Clav and Cloud", merge(osc(1, "Square", shape=20), filt_a(2200, res=40, env=50), fenv(0.001, 0.2, 20, 0.2),
                                  amp(0.001, 0.8, 50, 1.5), eq(hpf=30))),
-        ("Rhodes Dream", merge(osc(1, "Sine", fm=25, src="Pair"), osc(2, "Sine", ratio="2", level=-60), chorus("III"),
+        ("Tine Dream", merge(osc(1, "Sine", fm=25, src="Pair"), osc(2, "Sine", ratio="2", level=-60), chorus("III"),
                                mods(("Velocity", "FM osc 1", 30), first=5))),
         ("Digital Grand Pad", merge(osc(1, "Digi", shape=40), osc(3, "Square", shape=40, level=-60),
                                     osc(4, "Square", shape=60, level=-60), env3(1, 2, 70, 2))),

@@ -75,7 +75,7 @@ def presets():
                       (7, 15)),
         mono_sequence("Pulse Weaver", merge(pluck("Square", cutoff=1200, env=40), space(level=60, decay=50, wet=20)),
                       motif("A2", "dorian", [0, 2, 4, 2, 5, 4, 2, 1]), ("fARes", [20, 40, 60, 80]), (3,), length=16),
-        mono_sequence("Sequential Rain", merge(keys("Bell", shape=40, decay=0.9), delay("1/16", feedback=50, wet=30)),
+        mono_sequence("Stepwise Rain", merge(keys("Bell", shape=40, decay=0.9), delay("1/16", feedback=50, wet=30)),
                       motif("E3", "minor", [0, 4, 2, 6, 1, 5, 3, 7, 2, 6]), ("osc1Shape", [10, 30, 50, 70, 90]), (4, 9),
                       length=20),
         mono_sequence("Ostinato Nine", merge(lead("Saw", cutoff=1600, res=35), {"glideTime": 10}),
