@@ -9,6 +9,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/build.sh" release
 "$root/scripts/build.sh" asan
 "$root/scripts/build.sh" tsan
+"$root/scripts/build.sh" fuzz
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
@@ -22,6 +23,9 @@ with_display() {
     "$@"
   fi
 }
+
+# The readers of saved data, fed fuzzed input for a fixed number of runs.
+"$root/scripts/fuzz.sh"
 
 # The threads' meeting points (locks, atomics, the audio callback against the
 # message thread's commands) under ThreadSanitizer: any race fails the run.

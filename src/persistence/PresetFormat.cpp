@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "params/ParamTable.h"
+#include "persistence/PlainXml.h"
 
 namespace tavi
 {
@@ -63,6 +64,38 @@ void readStep (const juce::var& o, Step& step)
                 step.setLock (p, (float) (double) member.value);
 }
 
+// The framework's JSON parser recurses once per level of nesting and reads
+// integers of any length into 64 bits, overflowing past 18 digits. A bank nests
+// four levels deep and holds no such numbers.
+bool isPlainJson (const juce::String& json)
+{
+    constexpr int kMaxDepth = 32;
+    int depth = 0, digits = 0;
+    juce::juce_wchar quote = 0; // inside a string: the quote that opened it
+    for (auto p = json.getCharPointer(); ! p.isEmpty(); ++p)
+    {
+        const auto c = *p;
+        if (quote != 0)
+        {
+            if (c == '\\' && ! (p + 1).isEmpty())
+                ++p;
+            else if (c == quote)
+                quote = 0;
+            continue;
+        }
+        digits = c >= '0' && c <= '9' ? digits + 1 : 0;
+        if (digits > 18)
+            return false;
+        if (c == '"' || c == '\'')
+            quote = c;
+        else if ((c == '[' || c == '{') && ++depth > kMaxDepth)
+            return false;
+        else if (c == ']' || c == '}')
+            depth = std::max (0, depth - 1);
+    }
+    return true;
+}
+
 void writeXml (const juce::XmlElement& root, const juce::File& file, juce::Result& result)
 {
     if (! file.getParentDirectory().createDirectory().wasOk())
@@ -104,6 +137,8 @@ void readParamChildren (const juce::XmlElement& root, float* values)
 std::vector<FactoryPreset> parseFactoryBank (const juce::String& json)
 {
     std::vector<FactoryPreset> bank;
+    if (! isPlainJson (json))
+        return bank;
     const auto root = juce::JSON::parse (json);
     const auto* presets = root.isObject() ? root["presets"].getArray() : nullptr;
     if (presets == nullptr)
@@ -164,7 +199,7 @@ juce::Result writePresetFile (const juce::File& file, const juce::String& name, 
 
 std::optional<juce::MemoryBlock> readPresetState (const juce::File& file)
 {
-    auto xml = juce::parseXML (file);
+    auto xml = parsePlainXml (file);
     if (xml == nullptr)
         return std::nullopt;
 
@@ -208,7 +243,7 @@ bool readSoundFromFactory (const juce::var& preset, float* values)
 bool readSoundFromFile (const juce::File& file, float* values)
 {
     startFromDefaults (values);
-    auto xml = juce::parseXML (file);
+    auto xml = parsePlainXml (file);
     if (xml == nullptr)
         return false;
 
@@ -223,7 +258,7 @@ bool readSoundFromFile (const juce::File& file, float* values)
     const auto text = xml->getStringAttribute ("state");
     if (text.isEmpty() || ! state.fromBase64Encoding (text) || state.getSize() == 0)
         return false;
-    auto inner = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize());
+    auto inner = xmlFromPlainBinary (state.getData(), (int) state.getSize());
     if (inner == nullptr)
         return false;
     readParamChildren (*inner, values);
@@ -232,7 +267,7 @@ bool readSoundFromFile (const juce::File& file, float* values)
 
 std::optional<PresetFileInfo> readPresetFileInfo (const juce::File& file)
 {
-    auto xml = juce::parseXML (file);
+    auto xml = parsePlainXml (file);
     if (xml == nullptr)
         return std::nullopt;
     return PresetFileInfo { xml->getStringAttribute ("category", "User"), xml->getBoolAttribute ("sound", false) };
