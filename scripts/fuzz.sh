@@ -12,32 +12,36 @@ scale=${1:-1}
 seed=${KOLT_FUZZ_SEED:-1}
 bin="$root/build/fuzz/tests/fuzz"
 
-# target, inputs in the CI run, largest input in bytes. The state block's limit
-# leaves room for the old fixed-size sequence layouts (155-320 KB of base64).
+# target, inputs in the CI run, largest input in bytes, dictionary. The state
+# block's limit leaves room for the old fixed-size sequence layouts (155-320 KB
+# of base64).
 targets=(
-  "FuzzStateBlock 1500 262144"
-  "FuzzPresetFile 1500 65536"
-  "FuzzSoundFile 6000 16384"
-  "FuzzFactoryBank 6000 16384"
-  "FuzzMidiMap 20000 8192"
+  "FuzzStateBlock 800 262144 xml"
+  "FuzzPresetFile 700 65536 xml"
+  "FuzzSoundFile 3000 32768 xml"
+  "FuzzFactoryBank 8000 16384 json"
+  "FuzzMidiMap 20000 8192 xml"
 )
 
-work=$(mktemp -d)
+# In memory where there is room: the file readers' inputs are written (and synced)
+# once per run.
+work=$(mktemp -d -p /dev/shm 2>/dev/null || mktemp -d)
 trap 'rm -rf "$work"' EXIT
 # The instrument reads and writes its preset folder and MIDI map under these.
-export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_DATA_HOME="$work/home/.local/share"
-mkdir -p "$XDG_CONFIG_HOME" "$XDG_DATA_HOME"
+export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_DATA_HOME="$work/home/.local/share" TMPDIR="$work/tmp"
+mkdir -p "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$TMPDIR"
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 
 passed=0 failed=0
 for entry in "${targets[@]}"; do
-  read -r name runs max_len <<<"$entry"
+  read -r name runs max_len dict <<<"$entry"
   runs=$((runs * scale))
   # New inputs go into the first folder; the committed seeds stay as they are.
   mkdir -p "$work/$name"
   start=$(date +%s)
   if "$bin/$name" -runs="$runs" -max_len="$max_len" -timeout=10 -rss_limit_mb=2048 -seed="$seed" \
+       -dict="$root/tests/fuzz/dict/$dict.dict" \
        -print_final_stats=1 -artifact_prefix="$root/build/fuzz/crash-$name-" \
        "$work/$name" "$root/tests/fuzz/corpus/$name" >"$work/$name.log" 2>&1; then
     echo "fuzz: $name: $runs inputs in $(( $(date +%s) - start )) s, $(grep -o 'cov: [0-9]*' "$work/$name.log" | tail -1)"

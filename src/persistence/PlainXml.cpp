@@ -77,6 +77,10 @@ bool isPlainXml (const juce::String& text)
             }
             else if (at ("<?"))
             {
+                // Inside an element the parser skips it, rolls back over it as text
+                // and skips it again, for ever.
+                if (depth > 0)
+                    return false;
                 if (! skipPast ("?>"))
                     return true;
             }

@@ -4,8 +4,10 @@
 // the MIDI map) reaches the framework's parser only through here. That parser
 // reads whatever file a document type names (a device that never ends, say) and
 // recurses once per level of nesting, so one hostile file could hang the
-// instrument, fill its memory or overflow its stack. Our own documents have no
-// document type and nest three levels deep; anything else is refused unread.
+// instrument, fill its memory or overflow its stack, and it loops for ever on a
+// processing instruction inside an element. Our own documents have no document
+// type, no instruction but the XML declaration and nest three levels deep;
+// anything else is refused unread.
 
 #include <memory>
 
@@ -16,9 +18,9 @@ namespace tavi
 
 constexpr int kMaxXmlDepth = 64;
 
-// False for a document type, a '<' inside a tag or attribute value (our writers
-// escape it), or nesting deeper than kMaxXmlDepth. The text is read character by
-// character as the parser reads it.
+// False for a document type, a processing instruction inside an element, a '<'
+// inside a tag or attribute value (our writers escape it), or nesting deeper than
+// kMaxXmlDepth. The text is read character by character as the parser reads it.
 bool isPlainXml (const juce::String& text);
 
 // The file's document, or nothing when it cannot be read or is not plain.

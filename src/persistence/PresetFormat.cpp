@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "params/ParamTable.h"
 #include "persistence/PlainXml.h"
@@ -11,10 +12,21 @@ namespace tavi
 
 namespace
 {
+// The framework casts a double to int unchecked (undefined beyond int's range).
+int toInt (const juce::var& v)
+{
+    if (! v.isDouble() && ! v.isString())
+        return (int) v;
+    const double d = (double) v;
+    if (std::isnan (d))
+        return 0;
+    return (int) std::clamp (d, (double) std::numeric_limits<int>::min(), (double) std::numeric_limits<int>::max());
+}
+
 int intOf (const juce::var& object, const char* key, int fallback)
 {
     const auto& v = object[key];
-    return v.isVoid() ? fallback : (int) v;
+    return v.isVoid() ? fallback : toInt (v);
 }
 
 double numberOf (const juce::var& object, const char* key, double fallback)
@@ -43,7 +55,7 @@ void readStep (const juce::var& o, Step& step)
     std::fill (std::begin (step.notes), std::end (step.notes), (int8_t) -1);
     if (const auto* notes = o["n"].getArray())
         for (int i = 0; i < std::min (notes->size(), kMaxNotesPerStep); ++i)
-            step.notes[i] = (int8_t) (int) notes->getReference (i);
+            step.notes[i] = (int8_t) toInt (notes->getReference (i));
     if (step.trig == 1 && step.notes[0] < 0)
         step.trig = 0;
 

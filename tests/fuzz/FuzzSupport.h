@@ -19,7 +19,7 @@ namespace tavi::fuzz
 // Seeds name this path in their zones, so that restored zones really play.
 inline juce::File sampleFile()
 {
-    return juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("kolt-fuzz-sample.wav");
+    return juce::File ("/tmp/kolt-fuzz-sample.wav");
 }
 
 struct PlayHead : juce::AudioPlayHead

@@ -64,6 +64,12 @@ TEST (PresetFormat, FactoryStepsReadEachKeyWithItsOwnRule)
     EXPECT_EQ (seq.tracks[1].scale, 2);
     EXPECT_EQ (seq.tracks[2].length, 16); // not listed: untouched
 
+    // Numbers far beyond int's range clamp like any other.
+    readFactorySequence (juce::JSON::parse ("{\"tracks\":[{\"length\":1e10,\"scale\":-1e300,\"steps\":[{\"s\":0,\"n\":[1e300],\"v\":-1e20}]}]}"), seq);
+    EXPECT_EQ (seq.tracks[0].length, 128);
+    EXPECT_EQ (seq.tracks[0].scale, 0);
+    EXPECT_EQ (seq.tracks[0].steps[0].velocity, 1);
+
     EXPECT_TRUE (parseFactoryBank ("[1,2]").empty());
     EXPECT_TRUE (parseFactoryBank ("{\"presets\":3}").empty());
     const auto bank = parseFactoryBank ("{\"presets\":[{\"name\":\"Deep\",\"category\":\"Pads\",\"params\":{\"volume\":-3}}]}");
