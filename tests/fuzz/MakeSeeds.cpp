@@ -1,6 +1,7 @@
 // Writes the fuzz targets' seed corpora: small valid files of every kind, made by
-// the instrument's own writers. Run by hand when the formats change:
-//   build/fuzz/tests/fuzz/KoltVessaFuzzSeeds tests/fuzz/corpus
+// the instrument's own writers. Built and run by hand when the formats change:
+//   cmake --build build/fuzz --target KoltVessaFuzzSeeds
+//   build/fuzz/tests/fuzz/KoltVessaFuzzSeeds tests/fuzz/corpus resources/factory-presets.json
 
 #include <iostream>
 
