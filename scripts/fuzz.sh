@@ -16,11 +16,11 @@ bin="$root/build/fuzz/tests/fuzz"
 # block's limit leaves room for the old fixed-size sequence layouts (155-320 KB
 # of base64).
 targets=(
-  "FuzzStateBlock 800 262144 xml"
-  "FuzzPresetFile 700 65536 xml"
-  "FuzzSoundFile 3000 32768 xml"
-  "FuzzFactoryBank 8000 16384 json"
-  "FuzzMidiMap 20000 8192 xml"
+  "FuzzStateBlock 1200 262144 xml"
+  "FuzzPresetFile 1000 65536 xml"
+  "FuzzSoundFile 4000 32768 xml"
+  "FuzzFactoryBank 10000 16384 json"
+  "FuzzMidiMap 25000 8192 xml"
 )
 
 # In memory where there is room: the file readers' inputs are written (and synced)
