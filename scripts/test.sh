@@ -11,6 +11,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/build/release/tools/kolt-bank-check" --table "$root/build/release/bank-table.tsv"
 "$root/scripts/build.sh" asan
 "$root/scripts/build.sh" tsan
+"$root/scripts/build.sh" fuzz
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
@@ -24,6 +25,9 @@ with_display() {
     "$@"
   fi
 }
+
+# The readers of saved data, fed fuzzed input for a fixed number of runs.
+"$root/scripts/fuzz.sh"
 
 # The threads' meeting points (locks, atomics, the audio callback against the
 # message thread's commands) under ThreadSanitizer: any race fails the run.

@@ -10,6 +10,7 @@
 #include "persistence/LegacyState.h"
 #include "persistence/ParamState.h"
 #include "persistence/PatternBlob.h"
+#include "persistence/PlainXml.h"
 #include "persistence/SampleState.h"
 
 using namespace tavi;
@@ -82,7 +83,7 @@ void TaviProcessor::setStateInformation (const void* data, int sizeInBytes)
     if (data == nullptr || sizeInBytes <= 0)
         return;
 
-    auto root = getXmlFromBinary (data, sizeInBytes);
+    auto root = xmlFromPlainBinary (data, sizeInBytes);
     if (root == nullptr || ! root->getTagName().equalsIgnoreCase ("TAVI4000"))
         return;
 

@@ -1,5 +1,7 @@
 #include "MidiMap.h"
 
+#include "PlainXml.h"
+
 namespace tavi
 {
 
@@ -30,7 +32,7 @@ void MidiMap::useFile (const juce::File& mapFile)
 
 void MidiMap::load()
 {
-    auto xml = juce::parseXML (file);
+    auto xml = parsePlainXml (file);
     if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase ("TAVI4000_MIDI_MAP"))
         return;
 

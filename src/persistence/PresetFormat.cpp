@@ -2,18 +2,31 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "params/ParamTable.h"
+#include "persistence/PlainXml.h"
 
 namespace tavi
 {
 
 namespace
 {
+// The framework casts a double to int unchecked (undefined beyond int's range).
+int toInt (const juce::var& v)
+{
+    if (! v.isDouble() && ! v.isString())
+        return (int) v;
+    const double d = (double) v;
+    if (std::isnan (d))
+        return 0;
+    return (int) std::clamp (d, (double) std::numeric_limits<int>::min(), (double) std::numeric_limits<int>::max());
+}
+
 int intOf (const juce::var& object, const char* key, int fallback)
 {
     const auto& v = object[key];
-    return v.isVoid() ? fallback : (int) v;
+    return v.isVoid() ? fallback : toInt (v);
 }
 
 double numberOf (const juce::var& object, const char* key, double fallback)
@@ -42,7 +55,7 @@ void readStep (const juce::var& o, Step& step)
     std::fill (std::begin (step.notes), std::end (step.notes), (int8_t) -1);
     if (const auto* notes = o["n"].getArray())
         for (int i = 0; i < std::min (notes->size(), kMaxNotesPerStep); ++i)
-            step.notes[i] = (int8_t) (int) notes->getReference (i);
+            step.notes[i] = (int8_t) toInt (notes->getReference (i));
     if (step.trig == 1 && step.notes[0] < 0)
         step.trig = 0;
 
@@ -61,6 +74,38 @@ void readStep (const juce::var& o, Step& step)
         for (const auto& member : locks->getProperties())
             if (const int p = paramIndex (member.name.toString()); p >= 0)
                 step.setLock (p, (float) (double) member.value);
+}
+
+// The framework's JSON parser recurses once per level of nesting and reads
+// integers of any length into 64 bits, overflowing past 18 digits. A bank nests
+// four levels deep and holds no such numbers.
+bool isPlainJson (const juce::String& json)
+{
+    constexpr int kMaxDepth = 32;
+    int depth = 0, digits = 0;
+    juce::juce_wchar quote = 0; // inside a string: the quote that opened it
+    for (auto p = json.getCharPointer(); ! p.isEmpty(); ++p)
+    {
+        const auto c = *p;
+        if (quote != 0)
+        {
+            if (c == '\\' && ! (p + 1).isEmpty())
+                ++p;
+            else if (c == quote)
+                quote = 0;
+            continue;
+        }
+        digits = c >= '0' && c <= '9' ? digits + 1 : 0;
+        if (digits > 18)
+            return false;
+        if (c == '"' || c == '\'')
+            quote = c;
+        else if ((c == '[' || c == '{') && ++depth > kMaxDepth)
+            return false;
+        else if (c == ']' || c == '}')
+            depth = std::max (0, depth - 1);
+    }
+    return true;
 }
 
 void writeXml (const juce::XmlElement& root, const juce::File& file, juce::Result& result)
@@ -104,6 +149,8 @@ void readParamChildren (const juce::XmlElement& root, float* values)
 std::vector<FactoryPreset> parseFactoryBank (const juce::String& json)
 {
     std::vector<FactoryPreset> bank;
+    if (! isPlainJson (json))
+        return bank;
     const auto root = juce::JSON::parse (json);
     const auto* presets = root.isObject() ? root["presets"].getArray() : nullptr;
     if (presets == nullptr)
@@ -164,7 +211,7 @@ juce::Result writePresetFile (const juce::File& file, const juce::String& name, 
 
 std::optional<juce::MemoryBlock> readPresetState (const juce::File& file)
 {
-    auto xml = juce::parseXML (file);
+    auto xml = parsePlainXml (file);
     if (xml == nullptr)
         return std::nullopt;
 
@@ -208,7 +255,7 @@ bool readSoundFromFactory (const juce::var& preset, float* values)
 bool readSoundFromFile (const juce::File& file, float* values)
 {
     startFromDefaults (values);
-    auto xml = juce::parseXML (file);
+    auto xml = parsePlainXml (file);
     if (xml == nullptr)
         return false;
 
@@ -223,7 +270,7 @@ bool readSoundFromFile (const juce::File& file, float* values)
     const auto text = xml->getStringAttribute ("state");
     if (text.isEmpty() || ! state.fromBase64Encoding (text) || state.getSize() == 0)
         return false;
-    auto inner = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize());
+    auto inner = xmlFromPlainBinary (state.getData(), (int) state.getSize());
     if (inner == nullptr)
         return false;
     readParamChildren (*inner, values);
@@ -232,7 +279,7 @@ bool readSoundFromFile (const juce::File& file, float* values)
 
 std::optional<PresetFileInfo> readPresetFileInfo (const juce::File& file)
 {
-    auto xml = juce::parseXML (file);
+    auto xml = parsePlainXml (file);
     if (xml == nullptr)
         return std::nullopt;
     return PresetFileInfo { xml->getStringAttribute ("category", "User"), xml->getBoolAttribute ("sound", false) };

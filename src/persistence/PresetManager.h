@@ -48,6 +48,9 @@ public:
     void load (int index);
     juce::Result loadSoundToTrack (int index, int track);
 
+    // A factory preset object onto the whole instrument, at once (no morph).
+    bool loadFactory (const juce::var& preset);
+
     void morphTo (const std::function<void()>& change);
     std::vector<juce::RangedAudioParameter*> glidingParams() const;
     std::vector<juce::RangedAudioParameter*> flippingParams() const;
@@ -65,7 +68,6 @@ public:
 
 private:
     bool loadNow (int index);
-    bool loadFactory (const juce::var& preset);
     bool readSound (const Entry& entry, float* values) const;
 
     TaviProcessor& processor;

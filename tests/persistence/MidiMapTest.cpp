@@ -77,6 +77,11 @@ TEST (MidiMap, BrokenOrOddFilesGiveAnEmptyMapOrSkipTheirBadEntries)
 
     f.file.replaceWithText ("<<< not xml");
     EXPECT_EQ (MidiMap (f.file).controllerOf (pid::volume), -1);
+
+    // Found by fuzzing: an instruction between text inside an element sent the
+    // XML parser round in circles for ever. Such a file is refused unread.
+    f.file.replaceWithText ("<TAVI4000_MIDI_MAP><map cc=\"7\" param=\"volume\"/>x<?p?>y</TAVI4000_MIDI_MAP>");
+    EXPECT_EQ (MidiMap (f.file).controllerOf (pid::volume), -1);
 }
 
 TEST (MidiMap, ABoundControllerMovesItsParameterOnTheNextTimerTick)

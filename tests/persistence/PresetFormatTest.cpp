@@ -64,11 +64,23 @@ TEST (PresetFormat, FactoryStepsReadEachKeyWithItsOwnRule)
     EXPECT_EQ (seq.tracks[1].scale, 2);
     EXPECT_EQ (seq.tracks[2].length, 16); // not listed: untouched
 
+    // Numbers far beyond int's range clamp like any other.
+    readFactorySequence (juce::JSON::parse ("{\"tracks\":[{\"length\":1e10,\"scale\":-1e300,\"steps\":[{\"s\":0,\"n\":[1e300],\"v\":-1e20}]}]}"), seq);
+    EXPECT_EQ (seq.tracks[0].length, 128);
+    EXPECT_EQ (seq.tracks[0].scale, 0);
+    EXPECT_EQ (seq.tracks[0].steps[0].velocity, 1);
+
     EXPECT_TRUE (parseFactoryBank ("[1,2]").empty());
     EXPECT_TRUE (parseFactoryBank ("{\"presets\":3}").empty());
     const auto bank = parseFactoryBank ("{\"presets\":[{\"name\":\"Deep\",\"category\":\"Pads\",\"params\":{\"volume\":-3}}]}");
     ASSERT_EQ (bank.size(), 1u);
     EXPECT_EQ (bank[0].category, "Pads");
+
+    // Found by fuzzing: the framework's parser overflows on integers of 19 digits.
+    // It also recurses once per level of nesting.
+    EXPECT_TRUE (parseFactoryBank ("{\"presets\":[{\"name\":\"x\",\"params\":{\"volume\":12345678901234567890}}]}").empty());
+    EXPECT_TRUE (parseFactoryBank ("{\"presets\":" + juce::String::repeatedString ("[", 100000)).empty());
+    EXPECT_EQ (parseFactoryBank ("{\"presets\":[{\"name\":\"a [{ '\\\" 12345678901234567890\"}]}").size(), 1u);
 }
 
 TEST (PresetFormat, ASoundFileBringsBackATracksSoundBitForBit)
@@ -134,4 +146,34 @@ TEST (PresetFormat, AUserPresetWrapsTheWholeStateAndFailsCleanlyWithoutOne)
     const auto readOnly = f.dir.getChildFile ("no").getChildFile ("way");
     f.dir.getChildFile ("no").replaceWithText ("a file where a folder should be");
     EXPECT_TRUE (writePresetFile (readOnly, "x", "", state).failed());
+}
+
+TEST (PresetFormat, FilesNamingOtherFilesOrNestedDeepAreRefusedUnread)
+{
+    // The parser would read the file a document type names (/dev/zero as gladly as
+    // this one) and recurse once per level of nesting until the stack overflows.
+    Folder f;
+    f.dir.getChildFile ("entities.dtd").replaceWithText ("<!ENTITY e \"from another file\">");
+    const auto external = f.dir.getChildFile ("external.tavi");
+    external.replaceWithText ("<?xml version=\"1.0\"?>\n<!DOCTYPE TAVI4000_PRESET SYSTEM \"entities.dtd\">\n"
+                              "<TAVI4000_PRESET category=\"&e;\" sound=\"1\"/>");
+    const auto deep = f.dir.getChildFile ("deep.tavi");
+    juce::String nested ("<TAVI4000_PRESET sound=\"1\">");
+    for (int i = 0; i < 100000; ++i)
+        nested << "<a>";
+    deep.replaceWithText (nested);
+
+    float values[kNumParams];
+    for (const auto& file : { external, deep })
+    {
+        EXPECT_FALSE (readPresetFileInfo (file).has_value()) << file.getFileName();
+        EXPECT_FALSE (readSoundFromFile (file, values)) << file.getFileName();
+        EXPECT_FALSE (readPresetState (file).has_value()) << file.getFileName();
+    }
+
+    // Broken UTF-8 is read as single-byte text rather than walked past its end.
+    const auto broken = f.dir.getChildFile ("broken.tavi");
+    broken.replaceWithData ("<TAVI4000_PRESET category=\"Pads\"></\xF0>", 37);
+    ASSERT_TRUE (readPresetFileInfo (broken).has_value());
+    EXPECT_EQ (readPresetFileInfo (broken)->category, "Pads");
 }

@@ -267,6 +267,32 @@ TEST (StateFormat, HostileBlocksRestoreNoSlotsAndNeverInflateWithoutBound)
     }
 }
 
+TEST (StateFormat, BlocksTheXmlParserCannotSurviveChangeNothing)
+{
+    // Found by fuzzing: the parser recurses once per level (a stack overflow at
+    // depth 100000) and steps over a broken UTF-8 sequence past the text's end.
+    const auto envelope = [] (const std::string& text)
+    {
+        juce::MemoryOutputStream out;
+        out.writeInt (0x21324356);
+        out.writeInt ((int) text.size() + 1);
+        out.write (text.data(), text.size());
+        out.writeByte (0);
+        return out.getMemoryBlock();
+    };
+    std::string deep = "<TAVI4000><PARAM id=\"volume\" value=\"-9\"/>";
+    for (int i = 0; i < 100000; ++i)
+        deep += "<a>";
+
+    TaviProcessor p;
+    setRaw (p, pid::volume, -3.0f);
+    for (const auto& text : { deep, std::string ("<TAVI4000><PARAM id=\"volume\" value=\"-9\"/></\xF0>") })
+    {
+        restore (p, envelope (text));
+        EXPECT_FLOAT_EQ (raw (p, pid::volume), -3.0f);
+    }
+}
+
 TEST (StateFormat, OldSequencesAndKitsAreConverted)
 {
     // Version 1: 64 steps of 304 bytes per track, length from the old "seqLength".
