@@ -53,7 +53,8 @@ juce::MemoryBlock encodePatternBlob (const PatternSlots& slots, juce::SpinLock* 
             count += slot != nullptr ? 1u : 0u;
     }
 
-    juce::MemoryBlock blob (kPatternBlobHeaderBytes + count * kPatternRecordBytes);
+    // Zeroed here, so that its pages are touched before any lock is taken.
+    juce::MemoryBlock blob (kPatternBlobHeaderBytes + count * kPatternRecordBytes, true);
     auto* records = static_cast<char*> (blob.getData()) + kPatternBlobHeaderBytes;
     uint32_t written = 0;
     for (uint32_t i = 0; i < (uint32_t) kNumPatterns && written < count; ++i)
