@@ -106,10 +106,36 @@ forcedinline void butterfly (float& a, float& b) noexcept
     a = sum;
 }
 
-// In-place Hadamard transform of eight values, Sylvester order (unnormalised),
-// written out: as a loop it costs more in bookkeeping than in arithmetic.
-forcedinline void hadamard8 (float* m) noexcept
+// Hadamard transform of eight values, Sylvester order (unnormalised), with the
+// same additions in the same order however it is computed.
+#if JUCE_USE_SSE_INTRINSICS
+forcedinline void hadamard8 (const float* in, float* out) noexcept
 {
+    const __m128 signOdd = _mm_castsi128_ps (_mm_setr_epi32 (0, (int) 0x80000000, 0, (int) 0x80000000));
+    const __m128 signHigh = _mm_castsi128_ps (_mm_setr_epi32 (0, 0, (int) 0x80000000, (int) 0x80000000));
+    auto fourPoint = [&] (__m128 v)
+    {
+        // Pairs (0, 1), (2, 3), then (0, 2), (1, 3); a + (-b) is a - b to the bit.
+        v = _mm_add_ps (_mm_shuffle_ps (v, v, _MM_SHUFFLE (2, 2, 0, 0)),
+                        _mm_xor_ps (_mm_shuffle_ps (v, v, _MM_SHUFFLE (3, 3, 1, 1)), signOdd));
+        return _mm_add_ps (_mm_movelh_ps (v, v), _mm_xor_ps (_mm_movehl_ps (v, v), signHigh));
+    };
+    const __m128 a = fourPoint (_mm_load_ps (in));
+    const __m128 b = fourPoint (_mm_load_ps (in + 4));
+    _mm_store_ps (out, _mm_add_ps (a, b));
+    _mm_store_ps (out + 4, _mm_sub_ps (a, b));
+}
+#else
+forcedinline void butterfly (float& a, float& b) noexcept
+{
+    const float sum = a + b;
+    b = a - b;
+    a = sum;
+}
+
+forcedinline void hadamard8 (const float* in, float* m) noexcept
+{
+    std::copy (in, in + 8, m);
     butterfly (m[0], m[1]);
     butterfly (m[2], m[3]);
     butterfly (m[4], m[5]);
@@ -123,6 +149,7 @@ forcedinline void hadamard8 (float* m) noexcept
     butterfly (m[2], m[6]);
     butterfly (m[3], m[7]);
 }
+#endif
 
 void fillZero (std::vector<float>& v) noexcept { std::fill (v.begin(), v.end(), 0.0f); }
 
@@ -395,12 +422,28 @@ float Engine::processDelayBank (Bank& bank, float input, float modulationRate) n
         (whole + (one & between)).copyToRawArray (back + i);
     }
 
+    // Each line's first of its four points, wrapped when negative.
+    alignas (16) int first[n];
+#if JUCE_USE_SSE_INTRINSICS
+    const auto newest = _mm_set1_epi32 (write - 1), lengths = _mm_set1_epi32 (length);
+    for (size_t i = 0; i < n; i += 4)
+    {
+        const auto j = _mm_sub_epi32 (newest, _mm_cvttps_epi32 (_mm_load_ps (back + i)));
+        _mm_store_si128 (reinterpret_cast<__m128i*> (first + i), _mm_add_epi32 (j, _mm_and_si128 (lengths, _mm_srai_epi32 (j, 31))));
+    }
+#else
+    for (size_t i = 0; i < n; ++i)
+    {
+        const int j = write - (int) back[i] - 1;
+        first[i] = j + (length & (j >> 31));
+    }
+#endif
+
     alignas (16) float s0[n], s1[n], s2[n], s3[n];
     for (size_t i = 0; i < n; ++i)
     {
         const float* line = buffer + i * (size_t) stride;
-        int j = write - (int) back[i] - 1; // the first of the four points
-        j += length & (j >> 31);           // wrapped when negative
+        const int j = first[i];
         s0[i] = line[j];
         s1[i] = line[j + 1];
         s2[i] = line[j + 2];
@@ -423,8 +466,7 @@ float Engine::processDelayBank (Bank& bank, float input, float modulationRate) n
 
     // Hadamard mix, Sylvester order, normalised.
     alignas (16) float m[n];
-    std::copy (y, y + n, m);
-    hadamard8 (m);
+    hadamard8 (y, m);
 
     if (bank.blockChanged || t60 != bank.checkedT60)
     {
