@@ -11,7 +11,26 @@ namespace tavi
 
 namespace
 {
-juce::String factoryBankText()
+// The presets of the compiled-in bank, parsed once per process and only ever read
+// afterwards (every instance of the instrument shares them).
+const juce::var& compiledFactoryPresets()
+{
+    static const juce::var presets = []
+    {
+        const auto bank = juce::JSON::parse (PresetManager::compiledFactoryBankText());
+        return bank.isObject() && bank["presets"].isArray() ? bank["presets"] : juce::var();
+    }();
+    return presets;
+}
+
+void setNormalised (juce::RangedAudioParameter& p, float value)
+{
+    p.setValue (value);
+    p.sendValueChangedMessageToListeners (value);
+}
+} // namespace
+
+juce::String PresetManager::compiledFactoryBankText()
 {
     for (int i = 0; i < KoltResources::namedResourceListSize; ++i)
     {
@@ -24,25 +43,6 @@ juce::String factoryBankText()
     }
     return {};
 }
-
-// The presets of the compiled-in bank, parsed once per process and only ever read
-// afterwards (every instance of the instrument shares them).
-const juce::var& compiledFactoryPresets()
-{
-    static const juce::var presets = []
-    {
-        const auto bank = juce::JSON::parse (factoryBankText());
-        return bank.isObject() && bank["presets"].isArray() ? bank["presets"] : juce::var();
-    }();
-    return presets;
-}
-
-void setNormalised (juce::RangedAudioParameter& p, float value)
-{
-    p.setValue (value);
-    p.sendValueChangedMessageToListeners (value);
-}
-} // namespace
 
 juce::File PresetManager::defaultFolder()
 {

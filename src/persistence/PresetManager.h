@@ -34,6 +34,9 @@ public:
 
     static juce::File defaultFolder();
 
+    // The factory bank compiled into the instrument, as JSON text.
+    static juce::String compiledFactoryBankText();
+
     PresetManager (TaviProcessor& owner, const juce::File& folder = defaultFolder());
     ~PresetManager() override;
 

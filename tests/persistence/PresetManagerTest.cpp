@@ -274,7 +274,7 @@ TEST (PresetManager, TheShippedBankListsItsNineteenCategoriesInOrder)
     folder.deleteRecursively();
 
     int withSeq = 0, eightTracks = 0, withKit = 0;
-    for (const auto& preset : parseFactoryBank (tavi::render::compiledFactoryBank()))
+    for (const auto& preset : parseFactoryBank (tavi::PresetManager::compiledFactoryBankText()))
     {
         if (const auto* tracks = preset.object["seq"]["tracks"].getArray())
         {

@@ -220,7 +220,7 @@ int main (int argc, char* argv[])
         TaviProcessor probe;
         if (bankOverride.isNotEmpty())
             probe.presetManager->useFactoryBank (bankOverride);
-        const auto bank = parseFactoryBank (bankOverride.isNotEmpty() ? bankOverride : render::compiledFactoryBank());
+        const auto bank = parseFactoryBank (bankOverride.isNotEmpty() ? bankOverride : PresetManager::compiledFactoryBankText());
         for (const auto& e : render::factoryEntries (probe))
         {
             if (only.isNotEmpty() && e.name != only)

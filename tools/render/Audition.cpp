@@ -1,7 +1,5 @@
 #include "Audition.h"
 
-#include <KoltResources.h>
-
 #include "core/PluginProcessor.h"
 #include "persistence/PresetManager.h"
 
@@ -16,18 +14,6 @@ std::vector<FactoryEntry> factoryEntries (TaviProcessor& processor)
         if (entries[(size_t) i].factory)
             result.push_back ({ i, entries[(size_t) i].factoryIndex, entries[(size_t) i].name, entries[(size_t) i].category });
     return result;
-}
-
-juce::String compiledFactoryBank()
-{
-    for (int i = 0; i < KoltResources::namedResourceListSize; ++i)
-        if (juce::String (KoltResources::originalFilenames[i]) == "factory-presets.json")
-        {
-            int size = 0;
-            if (const char* data = KoltResources::getNamedResource (KoltResources::namedResourceList[i], size))
-                return juce::String::fromUTF8 (data, size);
-        }
-    return {};
 }
 
 int findFactoryEntry (TaviProcessor& processor, const juce::String& numberOrName)

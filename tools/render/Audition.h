@@ -22,9 +22,6 @@ struct FactoryEntry
 };
 std::vector<FactoryEntry> factoryEntries (TaviProcessor& processor);
 
-// The text of the bank compiled into the instrument.
-juce::String compiledFactoryBank();
-
 // A factory entry by its number in the bank (1-based, as shown) or its exact name; -1 when none.
 int findFactoryEntry (TaviProcessor& processor, const juce::String& numberOrName);
 
