@@ -3,7 +3,10 @@
 #include "VoiceMath.h"
 #include "Wavetables.h"
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 namespace tavi
 {
@@ -14,6 +17,21 @@ namespace
 constexpr int kStairSteps = 256; // an 8-bit counter into a resistor ladder
 constexpr float kStairLimit = 0.45f;
 constexpr float kTriangleLeak = 0.999f;
+
+// The richest table level whose top harmonic stays at or below Nyquist: the smallest
+// L with (kMaxHarmonic >> L) dt <= 1/2, that is 2 kMaxHarmonic dt <= 2^L. Both sides
+// are exact in floats, so the exponent of x decides: 2^e <= x < 2^(e+1).
+int tableLevelFor (float dt) noexcept
+{
+    const float x = 2.0f * (float) Wavetables::kMaxHarmonic * dt;
+    if (! (x > 1.0f))
+        return 0;
+    const auto bits = std::bit_cast<uint32_t> (x);
+    int level = (int) (bits >> 23) - 127;
+    if ((bits & 0x7FFFFFu) != 0)
+        ++level;
+    return std::min (level, Wavetables::kNumLevels - 1);
+}
 
 } // namespace
 
@@ -59,12 +77,7 @@ void Oscillator::setControl (Wave newWave, float newFrequency, float newShape) n
         stairDt = (float) kStairSteps * dt;
         invStairDt = invDt * (1.0f / (float) kStairSteps);
         stairOn = stairDt <= kStairLimit;
-
-        // The richest level whose top harmonic stays at or below Nyquist.
-        int newLevel = 0;
-        while (newLevel < Wavetables::kNumLevels - 1 && (float) (Wavetables::kMaxHarmonic >> newLevel) * dt > 0.5f)
-            ++newLevel;
-        tableLevel = newLevel;
+        tableLevelStale = true;
     }
 
     const float s = control::clamp (newShape, 0.0f, 1.0f);
@@ -78,6 +91,11 @@ void Oscillator::setControl (Wave newWave, float newFrequency, float newShape) n
 
     if (tables != nullptr && static_cast<int32_t> (newWave) >= Wavetables::kFirstWave)
     {
+        if (tableLevelStale)
+        {
+            tableLevel = tableLevelFor (dt);
+            tableLevelStale = false;
+        }
         const float position = 7.0f * s;
         const int a = (int) position;
         const int b = a < 7 ? a + 1 : a;

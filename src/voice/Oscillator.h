@@ -114,6 +114,7 @@ private:
     bool stairOn = false;     // the steps are dropped once they come faster than 0.45 of the rate
     float pulseWidth = 0.5f;
     int tableLevel = 0;                      // the band limit for the frequency
+    bool tableLevelStale = true;             // the frequency moved since tableLevel was found
     int frameIndex = -1, frameLevel = -1;    // what frameA / frameB were looked up for
     const float* frameA = nullptr;
     const float* frameB = nullptr;

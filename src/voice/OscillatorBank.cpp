@@ -121,6 +121,8 @@ void OscillatorBank::setControl (const VoiceParams& p, int note, float baseFrequ
                 && p.h1On == last.h1On && p.noiseOn == last.noiseOn && p.subSquare == last.subSquare)))
         return;
 
+    // Key zones follow only the parameters and the note.
+    const bool zonesKept = paramsUnchanged && lastInputsValid && note == last.note;
     last.mod = mod;
     last.baseFrequency = baseFrequency;
     last.voicePan = voicePan;
@@ -150,11 +152,14 @@ void OscillatorBank::setControl (const VoiceParams& p, int note, float baseFrequ
     {
         const auto& o = p.osc[i];
 
-        const int32_t key[6] { o.on ? 1 : 0, note, o.keyLow, o.keyHigh, o.fadeIn, o.fadeOut };
-        if (zoneGain[i] < 0.0f || ! std::equal (key, key + 6, zoneKey[i]))
+        if (! zonesKept)
         {
-            std::copy (key, key + 6, zoneKey[i]);
-            zoneGain[i] = o.on ? keyZoneGain (note, o.keyLow, o.keyHigh, o.fadeIn, o.fadeOut) : 0.0f;
+            const int32_t key[6] { o.on ? 1 : 0, note, o.keyLow, o.keyHigh, o.fadeIn, o.fadeOut };
+            if (zoneGain[i] < 0.0f || ! std::equal (key, key + 6, zoneKey[i]))
+            {
+                std::copy (key, key + 6, zoneKey[i]);
+                zoneGain[i] = o.on ? keyZoneGain (note, o.keyLow, o.keyHigh, o.fadeIn, o.fadeOut) : 0.0f;
+            }
         }
 
         const float exponent = (float) o.octave + (o.detune + detuneTolerance[i] * analogue) * (1.0f / 1200.0f) + 2.0f * mod.pitch[i];

@@ -179,7 +179,7 @@ void Voice::renderGroup (Voice* const* group, int count, FilterLanes& lanes, flo
             Voice* const v = lane < count ? group[lane] : nullptr;
             if (v != nullptr && v->isActive())
             {
-                counts[lane] = v->renderSources (lanes, lane, steps, perf);
+                counts[lane] = v->renderSources (lanes, lane, steps, start == 0, perf);
                 lanes.sections[lane] = &v->filters;
                 longest = std::max (longest, counts[lane]);
             }
@@ -200,10 +200,11 @@ void Voice::renderGroup (Voice* const* group, int count, FilterLanes& lanes, flo
     }
 }
 
-int Voice::renderSources (FilterLanes& lanes, int lane, int numSteps, const Performance& perf) noexcept
+int Voice::renderSources (FilterLanes& lanes, int lane, int numSteps, bool firstStretch, const Performance& perf) noexcept
 {
     stretchStereo = false;
-    const bool paramsUnchanged = lastParamsValid && control::sameBits (params(), lastParams);
+    // Parameters only change between render calls, so later stretches of a call skip the comparison.
+    const bool paramsUnchanged = lastParamsValid && (! firstStretch || control::sameBits (params(), lastParams));
     if (! paramsUnchanged)
     {
         std::memcpy (&lastParams, &params(), sizeof (VoiceParams));

@@ -129,7 +129,8 @@ private:
 
     // The control side and the sources of up to FilterLanes::kMaxSteps host samples into
     // one lane; returns how many ran before the voice ended (the rest of the lane is cleared).
-    int renderSources (FilterLanes& lanes, int lane, int numSteps, const Performance& perf) noexcept;
+    // firstStretch: the first stretch of a render call.
+    int renderSources (FilterLanes& lanes, int lane, int numSteps, bool firstStretch, const Performance& perf) noexcept;
 
     // Decimates the lane's filtered sub-samples of `count` host samples and adds them in.
     void mixLane (const FilterLanes& lanes, int lane, int count, float* left, float* right) noexcept;
