@@ -13,10 +13,12 @@ namespace tavi::control
 {
 
 // Clamp that maps NaN to the lower bound, so a bad modulation value cannot
-// reach a coefficient.
+// reach a coefficient. Written as two selects so it compiles to maxss/minss
+// instead of a branch (lo <= hi).
 inline constexpr float clamp (float x, float lo, float hi) noexcept
 {
-    return x > lo ? (x < hi ? x : hi) : lo;
+    const float atLeastLo = x > lo ? x : lo;
+    return atLeastLo < hi ? atLeastLo : hi;
 }
 
 inline constexpr float clamp01 (float x) noexcept { return clamp (x, 0.0f, 1.0f); }

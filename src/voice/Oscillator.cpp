@@ -14,6 +14,16 @@ namespace tavi
 namespace
 {
 
+// The per-sample helpers below are only called from this file; inlining them into
+// process() keeps the wave code free of calls.
+#if defined(__GNUC__) || defined(__clang__)
+ #define KOLT_OSC_INLINE inline __attribute__ ((always_inline))
+#elif defined(_MSC_VER)
+ #define KOLT_OSC_INLINE __forceinline
+#else
+ #define KOLT_OSC_INLINE inline
+#endif
+
 constexpr int kStairSteps = 256; // an 8-bit counter into a resistor ladder
 constexpr float kStairLimit = 0.45f;
 constexpr float kTriangleLeak = 0.999f;
@@ -111,7 +121,7 @@ void Oscillator::setControl (Wave newWave, float newFrequency, float newShape) n
     }
 }
 
-float Oscillator::staircase (float p) const noexcept
+KOLT_OSC_INLINE float Oscillator::staircase (float p) const noexcept
 {
     if (! stairOn)
         return 0.0f;
@@ -120,7 +130,7 @@ float Oscillator::staircase (float p) const noexcept
     return 2.0f * m - 1.0f - polyBlep (m, stairDt, invStairDt);
 }
 
-float Oscillator::readTables (float p) const noexcept
+KOLT_OSC_INLINE float Oscillator::readTables (float p) const noexcept
 {
     if (frameA == nullptr)
         return 0.0f;
@@ -137,7 +147,7 @@ float Oscillator::readTables (float p) const noexcept
     return a + frameMix * (b - a);
 }
 
-float Oscillator::valueAt (float p) const noexcept
+KOLT_OSC_INLINE float Oscillator::valueAt (float p) const noexcept
 {
     switch (wave)
     {
