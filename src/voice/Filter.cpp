@@ -21,6 +21,29 @@ inline float onePole (float u, float& s, float g) noexcept
     return y;
 }
 
+// tan w / (1 + tan w) = sin w / (sin w + cos w) for w in 0..pi/2, from the Taylor
+// series of both (degree 11 and 12): within 3e-7 of the exact value, as close as
+// float tan gets, without the library call this runs for every cutoff change.
+inline float prewarpedGain (float w) noexcept
+{
+    const float w2 = w * w;
+    float s = -2.50521083854417188e-8f;
+    s = s * w2 + 2.75573192239858907e-6f;
+    s = s * w2 - 1.98412698412698413e-4f;
+    s = s * w2 + 8.33333333333333333e-3f;
+    s = s * w2 - 1.66666666666666667e-1f;
+    s = s * w2 + 1.0f;
+    s *= w;
+    float c = 2.08767569878680990e-9f;
+    c = c * w2 - 2.75573192239858907e-7f;
+    c = c * w2 + 2.48015873015873016e-5f;
+    c = c * w2 - 1.38888888888888889e-3f;
+    c = c * w2 + 4.16666666666666667e-2f;
+    c = c * w2 - 0.5f;
+    c = c * w2 + 1.0f;
+    return s / (s + c);
+}
+
 } // namespace
 
 FilterMode filterModeFromIndex (int32_t index) noexcept
@@ -50,8 +73,7 @@ void Filter::setCutoff (float cutoffHz) noexcept
 
     if (std::abs (fc - lastCutoff) > 0.001f * lastCutoff)
     {
-        const float t = std::tan (kPi * fc / sampleRate);
-        g = t / (1.0f + t);
+        g = prewarpedGain (kPi * fc / sampleRate);
         lastCutoff = fc;
     }
 }
