@@ -4,6 +4,7 @@
 // arm64, a plain array anywhere else. Every operation is lane by lane and
 // IEEE-exact, so a voice computes the same bits in whichever lane it runs.
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
 
@@ -55,6 +56,14 @@ inline bool all (M4 m) noexcept { return _mm_movemask_ps (m.v) == 15; }
 inline F4 dupEven (F4 x) noexcept { return { _mm_shuffle_ps (x.v, x.v, _MM_SHUFFLE (2, 2, 0, 0)) }; }
 inline F4 lanesOf (float a, float b, float c, float d) noexcept { return { _mm_setr_ps (a, b, c, d) }; }
 inline F4 zeroWhere (M4 m, F4 x) noexcept { return { _mm_andnot_ps (m.v, x.v) }; }
+inline F4 sqrt (F4 a) noexcept { return { _mm_sqrt_ps (a.v) }; }
+// Toward zero, for |a| < 2^31.
+inline F4 truncate (F4 a) noexcept { return { _mm_cvtepi32_ps (_mm_cvttps_epi32 (a.v)) }; }
+// 2^n for whole numbers n in -126..127, built from the exponent bits.
+inline F4 powerOfTwo (F4 n) noexcept
+{
+    return { _mm_castsi128_ps (_mm_slli_epi32 (_mm_add_epi32 (_mm_cvttps_epi32 (n.v), _mm_set1_epi32 (127)), 23)) };
+}
 
 #elif KOLT_LANES_NEON
 
@@ -100,6 +109,12 @@ inline F4 lanesOf (float a, float b, float c, float d) noexcept
     return { vld1q_f32 (v) };
 }
 inline F4 zeroWhere (M4 m, F4 x) noexcept { return { vreinterpretq_f32_u32 (vbicq_u32 (vreinterpretq_u32_f32 (x.v), m.v)) }; }
+inline F4 sqrt (F4 a) noexcept { return { vsqrtq_f32 (a.v) }; }
+inline F4 truncate (F4 a) noexcept { return { vcvtq_f32_s32 (vcvtq_s32_f32 (a.v)) }; }
+inline F4 powerOfTwo (F4 n) noexcept
+{
+    return { vreinterpretq_f32_s32 (vshlq_n_s32 (vaddq_s32 (vcvtq_s32_f32 (n.v), vdupq_n_s32 (127)), 23)) };
+}
 
 #else
 
@@ -150,6 +165,16 @@ inline bool all (M4 m) noexcept { return m.v[0] && m.v[1] && m.v[2] && m.v[3]; }
 inline F4 dupEven (F4 x) noexcept { return { { x.v[0], x.v[0], x.v[2], x.v[2] } }; }
 inline F4 lanesOf (float a, float b, float c, float d) noexcept { return { { a, b, c, d } }; }
 inline F4 zeroWhere (M4 m, F4 x) noexcept { return select (m, splat (0.0f), x); }
+inline F4 sqrt (F4 a) noexcept { return map (a, a, [] (float x, float) { return std::sqrt (x); }); }
+inline F4 truncate (F4 a) noexcept
+{
+    return map (a, a, [] (float x, float) { return static_cast<float> (static_cast<int32_t> (x)); });
+}
+inline F4 powerOfTwo (F4 n) noexcept
+{
+    return map (n, n, [] (float x, float)
+                { return std::bit_cast<float> (static_cast<uint32_t> (static_cast<int32_t> (x) + 127) << 23); });
+}
 
 #endif
 

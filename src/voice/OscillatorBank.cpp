@@ -121,13 +121,13 @@ void OscillatorBank::setControl (const VoiceParams& p, int note, float baseFrequ
                 && p.h1On == last.h1On && p.noiseOn == last.noiseOn && p.subSquare == last.subSquare)))
         return;
 
-    // Key zones follow only the parameters and the note.
-    const bool zonesKept = paramsUnchanged && lastInputsValid && note == last.note;
+    const bool paramsKept = paramsUnchanged && lastInputsValid;
+    const bool noteKept = lastInputsValid && note == last.note;
     last.mod = mod;
     last.baseFrequency = baseFrequency;
     last.voicePan = voicePan;
     last.note = note;
-    if (! (paramsUnchanged && lastInputsValid)) // else the kept parameters are these already
+    if (! paramsKept) // else the kept parameters are these already
     {
         std::memcpy (last.osc, p.osc, sizeof (p.osc));
         last.subLevel = p.subLevel;
@@ -141,19 +141,29 @@ void OscillatorBank::setControl (const VoiceParams& p, int note, float baseFrequ
         last.h1On = p.h1On;
         last.noiseOn = p.noiseOn;
         last.subSquare = p.subSquare;
+
+        // What each oscillator's controls take from the parameters alone, side by side.
+        const float analogue = p.analogue;
+        for (int i = 0; i < 4; ++i)
+        {
+            const auto& o = p.osc[i];
+            pitchBase[i] = (float) o.octave + (o.detune + detuneTolerance[i] * analogue) * (1.0f / 1200.0f);
+            ratioParam[i] = o.ratio;
+            shapeParam[i] = o.shape;
+            shapeOffset[i] = shapeTolerance[i] * analogue;
+            fmParam[i] = o.fmAmount;
+            levelParam[i] = o.level;
+            panParam[i] = o.pan;
+        }
     }
     lastInputsValid = true;
 
-    const float analogue = p.analogue;
-    const float vPan = control::clamp (voicePan, -1.0f, 1.0f);
-
-    float frequencies[4], shapes[4];
-    for (int i = 0; i < 4; ++i)
+    // Key zones follow only the parameters and the note.
+    if (! (paramsKept && noteKept))
     {
-        const auto& o = p.osc[i];
-
-        if (! zonesKept)
+        for (int i = 0; i < 4; ++i)
         {
+            const auto& o = p.osc[i];
             const int32_t key[6] { o.on ? 1 : 0, note, o.keyLow, o.keyHigh, o.fadeIn, o.fadeOut };
             if (zoneGain[i] < 0.0f || ! std::equal (key, key + 6, zoneKey[i]))
             {
@@ -161,26 +171,29 @@ void OscillatorBank::setControl (const VoiceParams& p, int note, float baseFrequ
                 zoneGain[i] = o.on ? keyZoneGain (note, o.keyLow, o.keyHigh, o.fadeIn, o.fadeOut) : 0.0f;
             }
         }
-
-        const float exponent = (float) o.octave + (o.detune + detuneTolerance[i] * analogue) * (1.0f / 1200.0f) + 2.0f * mod.pitch[i];
-        if (exponent != lastExponent[i])
-        {
-            lastExponent[i] = exponent;
-            pitchFactor[i] = fastExp2 (exponent);
-        }
-        const float frequency = baseFrequency * o.ratio * pitchFactor[i];
-        const float shape = control::clamp (o.shape + 0.5f * mod.shapeAll + shapeTolerance[i] * analogue + mod.lfoShape, 0.0f, 1.0f);
-        frequencies[i] = frequency;
-        shapes[i] = shape;
-
-        const float amount = control::clamp (o.fmAmount + mod.fm[i], 0.0f, 1.0f);
-        fmDepth[i] = amount * amount; // at most one cycle of deviation
-
-        const float gain = zoneGain[i] * std::max (0.0f, o.level + mod.level[i]);
-        oscPan[i].set (combinePan (control::clamp (o.pan + mod.pan[i], -1.0f, 1.0f), vPan));
-        oscGainLeft[i] = gain * oscPan[i].left;
-        oscGainRight[i] = gain * oscPan[i].right;
     }
+
+    // The four oscillators' modulated controls, four-wide.
+    using namespace lanes;
+    const float vPan = control::clamp (voicePan, -1.0f, 1.0f);
+    const F4 zero = splat (0.0f), one = splat (1.0f), half = splat (0.5f);
+
+    const F4 exponent = load (pitchBase) + splat (2.0f) * load (mod.pitch);
+    float frequencies[4], shapes[4];
+    store (frequencies, splat (baseFrequency) * load (ratioParam) * fastExp2 (exponent));
+    store (shapes, clamp (load (shapeParam) + splat (0.5f * mod.shapeAll) + load (shapeOffset) + splat (mod.lfoShape),
+                          zero, one));
+
+    const F4 amount = clamp (load (fmParam) + load (mod.fm), zero, one);
+    store (fmDepth, amount * amount); // at most one cycle of deviation
+
+    const F4 levels = load (levelParam) + load (mod.level);
+    const F4 gain = load (zoneGain) * select (zero < levels, levels, zero);
+    const F4 source = clamp (load (panParam) + load (mod.pan), splat (-1.0f), one);
+    const F4 v = splat (vPan);
+    const F4 pan = vPan > 0.0f ? source + (one - source) * v : source + (one + source) * v; // combinePan
+    store (oscGainLeft, gain * sqrt (clamp ((one - pan) * half, zero, one)));
+    store (oscGainRight, gain * sqrt (clamp ((one + pan) * half, zero, one)));
 
     subNeeded = p.subOn || p.h1On;
     noiseNeeded = p.noiseOn;

@@ -13,7 +13,6 @@
 #include "params/VoiceParams.h"
 
 #include <cstdint>
-#include <limits>
 
 namespace tavi
 {
@@ -112,13 +111,15 @@ private:
     float subIncrement = 0.0f, invSubIncrement = 0.0f;
     float subGainLeft = 0.0f, subGainRight = 0.0f;
 
-    static constexpr float kUnset = std::numeric_limits<float>::quiet_NaN(); // never equal, so computed first time
+    // What the oscillators' controls take from the parameters alone, one entry per
+    // oscillator so that the per-sample part runs four-wide.
+    float pitchBase[4] {};   // octave and detune, in octaves
+    float ratioParam[4] {}, shapeParam[4] {}, shapeOffset[4] {}, fmParam[4] {}, levelParam[4] {}, panParam[4] {};
 
     // Per host sample most inputs repeat; these keep what follows from them.
-    float lastExponent[4] { kUnset, kUnset, kUnset, kUnset }, pitchFactor[4] {};
     int32_t zoneKey[4][6] {};
     float zoneGain[4] { -1.0f, -1.0f, -1.0f, -1.0f };
-    PanCache oscPan[4], subPanCache, noisePanCache;
+    PanCache subPanCache, noisePanCache;
 
     // Oscillators that are computed in full; the others only advance their phase, and
     // a pending one has skipped the sub-sample its stored output should come from.

@@ -6,6 +6,7 @@
 // conversion. The generic clamp and xorshift live in ControlMath.h.
 
 #include "ControlMath.h"
+#include "Lanes.h"
 
 #include <bit>
 #include <cmath>
@@ -62,6 +63,24 @@ inline float fastExp2 (float x) noexcept
     p = p * u + 1.0f;
     const auto bits = static_cast<uint32_t> (static_cast<int32_t> (whole) + 127) << 23;
     return p * 1.41421356237309505f * std::bit_cast<float> (bits);
+}
+
+// fastExp2 for four values at once, bit for bit the same as four scalar calls.
+inline lanes::F4 fastExp2 (lanes::F4 x) noexcept
+{
+    using namespace lanes;
+    x = clamp (x, splat (-126.0f), splat (126.0f));
+    const F4 truncated = truncate (x);
+    const F4 whole = select (x < truncated, truncated - splat (1.0f), truncated);
+    const F4 u = (x - whole - splat (0.5f)) * splat (0.693147180559945f);
+    F4 p = splat (1.0f / 720.0f);
+    p = p * u + splat (1.0f / 120.0f);
+    p = p * u + splat (1.0f / 24.0f);
+    p = p * u + splat (1.0f / 6.0f);
+    p = p * u + splat (0.5f);
+    p = p * u + splat (1.0f);
+    p = p * u + splat (1.0f);
+    return p * splat (1.41421356237309505f) * powerOfTwo (whole);
 }
 
 // Two-sample polynomial band-limited step: the correction for a unit-height jump
