@@ -70,12 +70,14 @@ struct OnePoleHigh
 struct DiffusionStage
 {
     std::vector<float> buffer;
+    int length = 1; // the buffer's size, kept to spare the per-sample wrap a size computation
     int index = 0;
     float gain = 0.0f;
 
     void prepare (double sampleRate, double lengthMs, float stageGain)
     {
         buffer.assign ((size_t) std::max (1L, std::lround (sampleRate * lengthMs / 1000.0)), 0.0f);
+        length = (int) buffer.size();
         gain = stageGain;
         index = 0;
     }
@@ -90,7 +92,7 @@ struct DiffusionStage
     {
         const float d = buffer[(size_t) index];
         buffer[(size_t) index] = gain * d + x;
-        if (++index == (int) buffer.size())
+        if (++index == length)
             index = 0;
         return d - x;
     }

@@ -38,6 +38,12 @@ int wrapIndex (int i, int length) noexcept
     return i;
 }
 
+// For an index known to lie in -length .. length - 1: one mask, no branch.
+int wrapBelow (int i, int length) noexcept
+{
+    return i + (length & (i >> 31));
+}
+
 // Above +-0.92 the tank's write is bent towards a ceiling of 1.1.
 float limitTank (float x) noexcept
 {
@@ -65,14 +71,24 @@ float uniformFromState (uint32_t v) noexcept
 using Vec = juce::dsp::SIMDRegister<float>;
 static_assert (Engine::kLinesPerBank % Vec::SIMDNumElements == 0);
 
-// sin for phases in 0..2 pi, four at a time: folded onto 0..pi/2, where the series to
-// x^11 is exact to 6e-8. Written with the register's own operations because the
-// compiler will not turn a scalar compare into vector code by itself.
+constexpr uint32_t kSignBit = 0x80000000u, kMagnitudeBits = 0x7fffffffu;
+
+// The hand-written SSE below works on four lanes, the register's width unless the
+// build targets AVX2 (then the register code runs alone).
+#if JUCE_USE_SSE_INTRINSICS && ! defined(__AVX2__)
+ #define VOREL_SSE 1
+#else
+ #define VOREL_SSE 0
+#endif
+
+// sin for phases in 0..2 pi, a register at a time: folded onto 0..pi/2, where the
+// series to x^11 is exact to 6e-8. Written with the register's own operations because
+// the compiler will not turn a scalar compare into vector code by itself.
 forcedinline Vec sineOfPhase (Vec phase) noexcept
 {
     const auto pi = Vec::expand (std::numbers::pi_v<float>);
     const auto t = phase - pi;
-    const auto a = Vec::abs (t);
+    const auto a = t & kMagnitudeBits; // |t| in one operation; the register's abs takes four
     const auto x = Vec::min (a, pi - a);
     // The odd series in Estrin's form: short dependency chains, as these sit on the
     // per-sample critical path.
@@ -83,8 +99,9 @@ forcedinline Vec sineOfPhase (Vec phase) noexcept
     const auto mid = x2 * (-1.0f / 5040.0f) + 1.0f / 120.0f;
     const auto high = x2 * (-1.0f / 39916800.0f) + 1.0f / 362880.0f;
     const auto s = x * (low + x4 * mid + x8 * high);
-    const auto positive = Vec::greaterThan (t, Vec::expand (0.0f));
-    return ((Vec::expand (0.0f) - s) & positive) + (s & ~positive);
+    // s >= +0, negated where t > 0. Adding zero turns the -0 that the sign flip makes
+    // of s = +0 back into the +0 that 0 - s gave.
+    return (s ^ (Vec::greaterThan (t, Vec::expand (0.0f)) & kSignBit)) + 0.0f;
 }
 
 // The sines of up to four phases (0..2 pi) at once.
@@ -99,20 +116,13 @@ struct Sines
     }
 };
 
-forcedinline void butterfly (float& a, float& b) noexcept
-{
-    const float sum = a + b;
-    b = a - b;
-    a = sum;
-}
-
 // Hadamard transform of eight values, Sylvester order (unnormalised), with the
 // same additions in the same order however it is computed.
-#if JUCE_USE_SSE_INTRINSICS
-forcedinline void hadamard8 (const float* in, float* out) noexcept
+#if VOREL_SSE
+forcedinline void hadamard8 (__m128 low, __m128 high, __m128& outLow, __m128& outHigh) noexcept
 {
-    const __m128 signOdd = _mm_castsi128_ps (_mm_setr_epi32 (0, (int) 0x80000000, 0, (int) 0x80000000));
-    const __m128 signHigh = _mm_castsi128_ps (_mm_setr_epi32 (0, 0, (int) 0x80000000, (int) 0x80000000));
+    const __m128 signOdd = _mm_castsi128_ps (_mm_setr_epi32 (0, (int) kSignBit, 0, (int) kSignBit));
+    const __m128 signHigh = _mm_castsi128_ps (_mm_setr_epi32 (0, 0, (int) kSignBit, (int) kSignBit));
     auto fourPoint = [&] (__m128 v)
     {
         // Pairs (0, 1), (2, 3), then (0, 2), (1, 3); a + (-b) is a - b to the bit.
@@ -120,10 +130,10 @@ forcedinline void hadamard8 (const float* in, float* out) noexcept
                         _mm_xor_ps (_mm_shuffle_ps (v, v, _MM_SHUFFLE (3, 3, 1, 1)), signOdd));
         return _mm_add_ps (_mm_movelh_ps (v, v), _mm_xor_ps (_mm_movehl_ps (v, v), signHigh));
     };
-    const __m128 a = fourPoint (_mm_load_ps (in));
-    const __m128 b = fourPoint (_mm_load_ps (in + 4));
-    _mm_store_ps (out, _mm_add_ps (a, b));
-    _mm_store_ps (out + 4, _mm_sub_ps (a, b));
+    const __m128 a = fourPoint (low);
+    const __m128 b = fourPoint (high);
+    outLow = _mm_add_ps (a, b);
+    outHigh = _mm_sub_ps (a, b);
 }
 #else
 forcedinline void butterfly (float& a, float& b) noexcept
@@ -151,6 +161,34 @@ forcedinline void hadamard8 (const float* in, float* m) noexcept
 }
 #endif
 
+// The four interpolation points of a register's worth of lines, one register per
+// point: lane k holds buffer[start[k] + point].
+struct LinePoints
+{
+    Vec p0, p1, p2, p3;
+};
+
+forcedinline LinePoints readPoints (const float* buffer, const int* start) noexcept
+{
+#if VOREL_SSE
+    // A line's four points are adjacent: one unaligned load each, then a transpose.
+    __m128 r0 = _mm_loadu_ps (buffer + start[0]);
+    __m128 r1 = _mm_loadu_ps (buffer + start[1]);
+    __m128 r2 = _mm_loadu_ps (buffer + start[2]);
+    __m128 r3 = _mm_loadu_ps (buffer + start[3]);
+    _MM_TRANSPOSE4_PS (r0, r1, r2, r3);
+    return { Vec::fromNative (r0), Vec::fromNative (r1), Vec::fromNative (r2), Vec::fromNative (r3) };
+#else
+    constexpr size_t lanes = Vec::SIMDNumElements;
+    alignas (32) float points[4][lanes];
+    for (size_t k = 0; k < lanes; ++k)
+        for (size_t p = 0; p < 4; ++p)
+            points[p][k] = buffer[start[k] + (int) p];
+    return { Vec::fromRawArray (points[0]), Vec::fromRawArray (points[1]), Vec::fromRawArray (points[2]),
+             Vec::fromRawArray (points[3]) };
+#endif
+}
+
 void fillZero (std::vector<float>& v) noexcept { std::fill (v.begin(), v.end(), 0.0f); }
 
 } // namespace
@@ -158,6 +196,7 @@ void fillZero (std::vector<float>& v) noexcept { std::fill (v.begin(), v.end(), 
 void Engine::prepare (double newSampleRate)
 {
     sampleRate = newSampleRate;
+    sampleRateFloat = (float) sampleRate;
     rs = (float) (sampleRate / 48000.0);
     const auto sr = sampleRate;
 
@@ -190,7 +229,9 @@ void Engine::prepare (double newSampleRate)
             bank.gain[i] = 0.0f;
             bank.cachedT60[i] = -1.0f;
             bank.cachedLength[i] = -1;
-            bank.lowFactor[i] = bank.highFactor[i] = 1.0f;
+            bank.lowFactor[i] = 1.0f;
+            bank.highExcess[i] = 0.0f;
+            bank.lineStart[i] = (int) i * (oneSecond + kGuard);
             bank.cachedLowRatio[i] = bank.cachedHighRatio[i] = -1.0f;
         }
         bank.lowSplit.setFrequency (200.0f, sr);
@@ -224,6 +265,8 @@ void Engine::prepare (double newSampleRate)
     crossR.assign (crossL.size(), 0.0f);
     spreadL.assign ((size_t) std::lround (sr * 0.07), 0.0f);
     spreadR.assign (spreadL.size(), 0.0f);
+    crossLength = (int) crossL.size();
+    spreadLength = (int) spreadL.size();
 
     // Fixed filters; the low cut, the high cut and the cross tone follow the controls.
     analysisLow.setFrequency (300.0f, sr);
@@ -368,7 +411,28 @@ void Engine::setControls (const SpaceControls& c) noexcept
     pOut = (0.18f * density + 0.36f) * diffusion;
     colour = clamp01 ((0.28f * diffusion + 0.72f) * clamp01 (r.colour));
 
+    // Block constants of the per-sample path, each written as that path wrote it, so
+    // its output keeps every bit.
+    pInDry = 1.0f - pIn;
+    pOutDry = 1.0f - pOut;
+    dampMix = 0.18f * damping;
+    dampDry = 1.0f - dampMix;
+    midRotGain = 1.0f - 0.16f * colour;
+    sideRotGain = 1.0f + 0.42f * colour;
+    crossMidGain = 0.24f * colour;
+    crossSideGain = 0.72f * colour;
+    airSideGain = 0.08f * colour;
+    norm1 = 1.0f / (1.0f + 0.18f * colour);
+    spreadMidGain = 0.12f * roomSpread * 0.5f;
+    spreadSideGain = 1.0f + 0.08f * roomSpread;
+    spreadHighGain = 0.2f * roomSpread * 0.5f;
+    spreadShortGain = 0.09f * roomSpread * 0.5f;
+    spreadAirGain = 0.045f * roomSpread * 0.5f;
+    limit2Gain = 1.35f + 0.5f * roomSpread;
+    norm2 = 1.0f / (1.0f + 0.08f * roomSpread);
+
     modRate = c.modRate;
+    rateBase = 0.959833f * modRate + 0.05f;
     modDepthSamples = (0.9f * density + 1.3f) * modDepthPercent / 100.0f * rs;
     tankInputGain = 0.125f * (0.13f + 0.05f * density);
 
@@ -391,82 +455,80 @@ void Engine::setControls (const SpaceControls& c) noexcept
 
     spreadShort = std::max ((int) std::lround (sr * 0.00034), 1);
     spreadLong = (int) std::lround (sr * (0.018 + 0.024 * sizePercent / 100.0));
+    // The taps wrap with wrapBelow, which needs them inside their lines.
+    jassert (crossTapL < crossLength && crossTapR < crossLength && spreadLong + spreadShort <= spreadLength);
 }
 
-float Engine::processDelayBank (Bank& bank, float input, float modulationRate) noexcept
+// Inlined into processSample, whose two calls then share the constants.
+forcedinline float Engine::processDelayBank (Bank& bank, float input, float modulationRate) noexcept
 {
-    constexpr size_t n = kLinesPerBank;
+    constexpr size_t n = kLinesPerBank, lanes = Vec::SIMDNumElements;
     const int length = bank.lineLength;
-    const int stride = length + kGuard;
     const int write = bank.writeIndex;
     float* const buffer = bank.buffer.data();
 
-    // Modulated read positions, four lines per vector; the reads are scalar.
-    const float phaseScale = modulationRate * kTwoPi / (float) sampleRate;
+    // Per register of lines: the modulated delay, the four points around it, and the
+    // third-order Lagrange read on the points at -1, 0, 1, 2.
+    const float phaseScale = modulationRate * kTwoPi / sampleRateFloat;
     const float depth = modDepthSamples;
-    alignas (16) float fraction[n], back[n];
     const auto twoPi = Vec::expand (kTwoPi), one = Vec::expand (1.0f), zero = Vec::expand (0.0f);
     const auto minDelay = Vec::expand (kMinLineDelay);
-    for (size_t i = 0; i < n; i += Vec::SIMDNumElements)
+    const auto two = Vec::expand (2.0f), half = Vec::expand (0.5f), sixth = Vec::expand (1.0f / 6.0f);
+    alignas (32) float y[n];
+    for (size_t i = 0; i < n; i += lanes)
     {
         auto phase = Vec::fromRawArray (bank.modPhase.data() + i) + Vec::fromRawArray (bank.modRate.data() + i) * phaseScale;
         phase = phase - (twoPi & Vec::greaterThan (phase, twoPi));
         phase.copyToRawArray (bank.modPhase.data() + i);
 
         const auto d = Vec::max (Vec::fromRawArray (bank.delay.data() + i) + sineOfPhase (phase) * depth, minDelay);
-        // writeIndex - d as whole samples and a fraction, so the fraction keeps full precision.
+        // write - d as whole samples and a fraction, so the fraction keeps full precision.
         const auto whole = Vec::truncate (d);
         const auto part = d - whole;
         const auto between = Vec::greaterThan (part, zero);
-        ((one - part) & between).copyToRawArray (fraction + i);
-        (whole + (one & between)).copyToRawArray (back + i);
-    }
+        const auto f = (one - part) & between;
 
-    // Each line's first of its four points, wrapped when negative.
-    alignas (16) int first[n];
-#if JUCE_USE_SSE_INTRINSICS
-    const auto newest = _mm_set1_epi32 (write - 1), lengths = _mm_set1_epi32 (length);
-    for (size_t i = 0; i < n; i += 4)
-    {
-        const auto j = _mm_sub_epi32 (newest, _mm_cvttps_epi32 (_mm_load_ps (back + i)));
-        _mm_store_si128 (reinterpret_cast<__m128i*> (first + i), _mm_add_epi32 (j, _mm_and_si128 (lengths, _mm_srai_epi32 (j, 31))));
-    }
+        // Each line's first point, (write - 1) - (whole + between) wrapped when
+        // negative, as an index into the shared buffer.
+        alignas (32) int start[lanes];
+#if VOREL_SSE
+        // between is all ones (-1) where it holds.
+        auto j = _mm_add_epi32 (_mm_sub_epi32 (_mm_set1_epi32 (write - 1), _mm_cvttps_epi32 (d.value)),
+                                between.value);
+        j = _mm_add_epi32 (j, _mm_and_si128 (_mm_set1_epi32 (length), _mm_srai_epi32 (j, 31)));
+        j = _mm_add_epi32 (j, _mm_load_si128 (reinterpret_cast<const __m128i*> (bank.lineStart.data() + i)));
+        _mm_store_si128 (reinterpret_cast<__m128i*> (start), j);
 #else
-    for (size_t i = 0; i < n; ++i)
-    {
-        const int j = write - (int) back[i] - 1;
-        first[i] = j + (length & (j >> 31));
-    }
+        alignas (32) float back[lanes];
+        (whole + (one & between)).copyToRawArray (back);
+        for (size_t k = 0; k < lanes; ++k)
+        {
+            const int j = write - (int) back[k] - 1;
+            start[k] = j + (length & (j >> 31)) + bank.lineStart[i + k];
+        }
 #endif
+        const auto points = readPoints (buffer, start);
 
-    alignas (16) float s0[n], s1[n], s2[n], s3[n];
-    for (size_t i = 0; i < n; ++i)
-    {
-        const float* line = buffer + i * (size_t) stride;
-        const int j = first[i];
-        s0[i] = line[j];
-        s1[i] = line[j + 1];
-        s2[i] = line[j + 2];
-        s3[i] = line[j + 3];
-    }
-
-    // Third-order Lagrange on the points at -1, 0, 1, 2.
-    alignas (16) float y[n];
-    const auto two = Vec::expand (2.0f), half = Vec::expand (0.5f), sixth = Vec::expand (1.0f / 6.0f);
-    for (size_t i = 0; i < n; i += Vec::SIMDNumElements)
-    {
-        const auto f = Vec::fromRawArray (fraction + i);
         const auto fm1 = f - one, fm2 = f - two, fp1 = f + one;
-        const auto v = Vec::fromRawArray (s0 + i) * ((zero - f) * fm1 * fm2 * sixth)
-                     + Vec::fromRawArray (s1 + i) * (fp1 * fm1 * fm2 * half)
-                     + Vec::fromRawArray (s2 + i) * ((zero - fp1) * f * fm2 * half)
-                     + Vec::fromRawArray (s3 + i) * (fp1 * f * fm1 * sixth);
+        const auto v = points.p0 * ((zero - f) * fm1 * fm2 * sixth)
+                     + points.p1 * (fp1 * fm1 * fm2 * half)
+                     + points.p2 * ((zero - fp1) * f * fm2 * half)
+                     + points.p3 * (fp1 * f * fm1 * sixth);
         v.copyToRawArray (y + i);
     }
 
     // Hadamard mix, Sylvester order, normalised.
-    alignas (16) float m[n];
+    alignas (32) float m[n];
+#if VOREL_SSE
+    {
+        __m128 low, high;
+        hadamard8 (_mm_load_ps (y), _mm_load_ps (y + 4), low, high);
+        _mm_store_ps (m, low);
+        _mm_store_ps (m + 4, high);
+    }
+#else
     hadamard8 (y, m);
+#endif
 
     if (bank.blockChanged || t60 != bank.checkedT60)
     {
@@ -480,9 +542,9 @@ float Engine::processDelayBank (Bank& bank, float input, float modulationRate) n
     const auto lowCoeff = Vec::expand (bank.lowSplit.coeff), highCoeff = Vec::expand (bank.highSplit.coeff);
     const auto norm = Vec::expand (1.0f / std::numbers::sqrt2_v<float> / 2.0f);
     const auto ceiling = Vec::expand (0.92f);
-    alignas (16) float written[n];
-    bool overCeiling = false;
-    for (size_t i = 0; i < n; i += Vec::SIMDNumElements)
+    alignas (32) float written[n];
+    auto overCeiling = Vec::vMaskType::expand (0u);
+    for (size_t i = 0; i < n; i += lanes)
     {
         const auto w = Vec::fromRawArray (bank.gain.data() + i) * Vec::fromRawArray (m + i) * norm;
         const auto h1 = lowCoeff * (Vec::fromRawArray (bank.lowState.data() + i) + w - Vec::fromRawArray (bank.lowPrevious.data() + i));
@@ -492,20 +554,29 @@ float Engine::processDelayBank (Bank& bank, float input, float modulationRate) n
         const auto h2 = highCoeff * (Vec::fromRawArray (bank.highState.data() + i) + w1 - Vec::fromRawArray (bank.highPrevious.data() + i));
         h2.copyToRawArray (bank.highState.data() + i);
         w1.copyToRawArray (bank.highPrevious.data() + i);
-        const auto out = w1 + (Vec::fromRawArray (bank.highFactor.data() + i) - one) * h2 + inputTerm;
+        const auto out = w1 + Vec::fromRawArray (bank.highExcess.data() + i) * h2 + inputTerm;
         out.copyToRawArray (written + i);
-        overCeiling = overCeiling || ! (Vec::greaterThan (Vec::abs (out), ceiling) == 0u);
+        overCeiling = overCeiling | Vec::greaterThan (out & kMagnitudeBits, ceiling);
     }
+
+    float* const newest = buffer + write;
+    if (overCeiling == 0u)
+    {
+        for (size_t i = 0; i < n; ++i)
+            newest[bank.lineStart[i]] = written[i];
+    }
+    else
+    {
+        for (size_t i = 0; i < n; ++i)
+            newest[bank.lineStart[i]] = limitTank (written[i]);
+    }
+    if (write < kGuard)
+        for (size_t i = 0; i < n; ++i)
+            newest[bank.lineStart[i] + length] = newest[bank.lineStart[i]];
 
     float sum = 0.0f;
     for (size_t i = 0; i < n; ++i)
-    {
-        float* line = buffer + i * (size_t) stride;
-        line[write] = overCeiling ? limitTank (written[i]) : written[i];
-        if (write < kGuard)
-            line[length + write] = line[write];
         sum += y[i];
-    }
     bank.writeIndex = write + 1 == length ? 0 : write + 1;
     return 2.828427f * sum;
 }
@@ -524,7 +595,7 @@ void Engine::updateLineGains (Bank& bank) noexcept
             const double stretchedLow = lowRatio > 1.0f ? 1.0 + 1.9 * (lowRatio - 1.0) : (double) lowRatio;
             bank.gain[i] = (float) g;
             bank.lowFactor[i] = (float) std::pow (g, 1.0 / stretchedLow - 1.0);
-            bank.highFactor[i] = (float) std::pow (g, 1.0 / (double) highRatio - 1.0);
+            bank.highExcess[i] = (float) std::pow (g, 1.0 / (double) highRatio - 1.0) - 1.0f;
             bank.cachedLength[i] = k;
             bank.cachedT60[i] = t60;
             bank.cachedLowRatio[i] = lowRatio;
@@ -660,7 +731,12 @@ SpaceFrame Engine::process (float delayFeed) noexcept
     // Tails decay towards zero for minutes and must not crawl through subnormals. The
     // processor's block already runs with them flushed; switching the mode per sample
     // costs a fifth of the engine, so it happens only for a caller that has not.
+#if JUCE_USE_SSE_INTRINSICS
+    // Flush to zero and denormals are zero, as juce checks them, without the call.
+    if ((_mm_getcsr() & 0x8040u) == 0x8040u)
+#else
     if (juce::FloatVectorOperations::areDenormalsDisabled())
+#endif
         return processSample (delayFeed);
 
     const juce::ScopedNoDenormals noDenormals;
@@ -687,7 +763,7 @@ SpaceFrame Engine::processSample (float delayFeed) noexcept
         p2 -= kTwoPi;
     const Sines slow (p1, p2);
     const float s = 1.0f + 0.05f * (0.6f * slow.value[0] + 0.4f * slow.value[1]);
-    const float rate = (0.959833f * modRate + 0.05f) * s;
+    const float rate = rateBase * s;
     q1 += slowIncQ1 * s;
     if (q1 > kTwoPi)
         q1 -= kTwoPi;
@@ -696,7 +772,6 @@ SpaceFrame Engine::processSample (float delayFeed) noexcept
         q2 -= kTwoPi;
     const Sines slower (q1, q2);
     const float u = 0.6f * slower.value[0] + 0.4f * slower.value[1];
-    const float detuneAmount = (((1.0f - link) * 0.5f + transient * link) * 0.45f + 0.28f) * u * detuneCents;
 
     // E. The pre-delay's output and the early reflections, from the block.
     const float pd = blockPreDelayed[at];
@@ -712,8 +787,8 @@ SpaceFrame Engine::processSample (float delayFeed) noexcept
     const float v = tankCut2.process (tankCut1.process (tankHighPass.process (x)));
     const float a = inputA.process (v);
     const float b = inputB.process (v);
-    const float inA = a * pIn + v * (1.0f - pIn);
-    const float inB = b * pIn + v * (1.0f - pIn);
+    const float inA = a * pIn + v * pInDry;
+    const float inB = b * pIn + v * pInDry;
 
     float outA = 0.0f, outB = 0.0f;
     if (level > kLevelGate)
@@ -730,26 +805,25 @@ SpaceFrame Engine::processSample (float delayFeed) noexcept
     float r = outB + 0.85f * (avg - lB);
 
     // H2. Output diffusion.
-    l = l * (1.0f - pOut) + outputL.process (l) * pOut;
-    r = r * (1.0f - pOut) + outputR.process (r) * pOut;
+    l = l * pOutDry + outputL.process (l) * pOut;
+    r = r * pOutDry + outputR.process (r) * pOut;
 
     // H3. Damping blend.
-    const float dampMix = 0.18f * damping;
-    l = l * (1.0f - dampMix) + dampMix * dampL.process (l);
-    r = r * (1.0f - dampMix) + dampMix * dampR.process (r);
+    l = l * dampDry + dampMix * dampL.process (l);
+    r = r * dampDry + dampMix * dampR.process (r);
 
     // H4. Detune.
     if (detuneActive)
     {
+        const float detuneAmount = (((1.0f - link) * 0.5f + transient * link) * 0.45f + 0.28f) * u * detuneCents;
         const double step = std::exp2 ((double) -detuneAmount / 2400.0);
         l = processDetune (detuneL, l, step);
         r = processDetune (detuneR, r, 1.0 / step);
     }
 
     // H5. Cross taps.
-    const int crossLength = (int) crossL.size();
-    const float dR = crossToneR.process (crossR[(size_t) wrapIndex (crossWrite - crossTapR, crossLength)]);
-    const float dL = crossToneL.process (crossL[(size_t) wrapIndex (crossWrite - crossTapL, crossLength)]);
+    const float dR = crossToneR.process (crossR[(size_t) wrapBelow (crossWrite - crossTapR, crossLength)]);
+    const float dL = crossToneL.process (crossL[(size_t) wrapBelow (crossWrite - crossTapL, crossLength)]);
     crossL[(size_t) crossWrite] = l;
     crossR[(size_t) crossWrite] = r;
     if (++crossWrite == crossLength)
@@ -764,9 +838,8 @@ SpaceFrame Engine::processSample (float delayFeed) noexcept
     const float theta = (0.035f * u + 0.16f) * colour;
     const Sines turn (theta + kHalfPi, theta, 0.12f + 0.018f * u);
     const float cosT = turn.value[0], sinT = turn.value[1];
-    const float midRot = (mid * cosT - side * sinT) * (1.0f - 0.16f * colour) + 0.24f * colour * crossMid;
-    const float sideRot = (mid * sinT + side * cosT) * (1.0f + 0.42f * colour) + 0.72f * colour * crossSide
-                        + 0.08f * colour * hs;
+    const float midRot = (mid * cosT - side * sinT) * midRotGain + crossMidGain * crossMid;
+    const float sideRot = (mid * sinT + side * cosT) * sideRotGain + crossSideGain * crossSide + airSideGain * hs;
 
     // H8. Side synthesis.
     const float z = midRot + 0.08f * sideRot;
@@ -782,14 +855,12 @@ SpaceFrame Engine::processSample (float delayFeed) noexcept
         const float target = limiter1.sideEnv > limit ? limit / limiter1.sideEnv : 1.0f;
         limiter1.gain += (target - limiter1.gain) * a20;
     }
-    const float norm1 = 1.0f / (1.0f + 0.18f * colour);
     const float l1 = (midRot + sideSynth * limiter1.gain) * norm1;
     const float r1 = (midRot - sideSynth * limiter1.gain) * norm1;
 
     // H10. Spread taps.
-    const int spreadLength = (int) spreadL.size();
-    const int shortIndex = wrapIndex (spreadWrite - spreadShort, spreadLength);
-    const int longIndex = wrapIndex (spreadWrite - spreadLong - spreadShort, spreadLength);
+    const int shortIndex = wrapBelow (spreadWrite - spreadShort, spreadLength);
+    const int longIndex = wrapBelow (spreadWrite - spreadLong - spreadShort, spreadLength);
     const float ls = spreadL[(size_t) shortIndex], rsShort = spreadR[(size_t) shortIndex];
     const float ll = spreadL[(size_t) longIndex], rl = spreadR[(size_t) longIndex];
     spreadL[(size_t) spreadWrite] = l1;
@@ -798,21 +869,20 @@ SpaceFrame Engine::processSample (float delayFeed) noexcept
         spreadWrite = 0;
 
     // H11.
-    const float mid2 = 0.5f * (l1 + r1) + 0.12f * roomSpread * 0.5f * (spreadLowL.process (ll) + spreadLowR.process (rl));
-    const float sideOut = 0.5f * (l1 - r1) * (1.0f + 0.08f * roomSpread)
-                      + 0.2f * roomSpread * 0.5f * (spreadHighL.process (ll) - spreadHighR.process (rl))
-                      + 0.09f * roomSpread * 0.5f * (ls - rsShort)
-                      + 0.045f * roomSpread * 0.5f * (spreadAirL.process (l1) - spreadAirR.process (r1));
+    const float mid2 = 0.5f * (l1 + r1) + spreadMidGain * (spreadLowL.process (ll) + spreadLowR.process (rl));
+    const float sideOut = 0.5f * (l1 - r1) * spreadSideGain
+                      + spreadHighGain * (spreadHighL.process (ll) - spreadHighR.process (rl))
+                      + spreadShortGain * (ls - rsShort)
+                      + spreadAirGain * (spreadAirL.process (l1) - spreadAirR.process (r1));
 
     // H12. Width limiter 2.
     follow (limiter2.midEnv, mid2, a10, a120);
     follow (limiter2.sideEnv, sideOut, a10, a120);
     {
-        const float limit = (1.35f + 0.5f * roomSpread) * limiter2.midEnv + 0.018f;
+        const float limit = limit2Gain * limiter2.midEnv + 0.018f;
         const float target = limiter2.sideEnv > limit ? limit / limiter2.sideEnv : 1.0f;
         limiter2.gain += (target - limiter2.gain) * a20;
     }
-    const float norm2 = 1.0f / (1.0f + 0.08f * roomSpread);
     const float l2 = (mid2 + sideOut * limiter2.gain) * norm2;
     const float r2 = (mid2 - sideOut * limiter2.gain) * norm2;
 

@@ -73,7 +73,9 @@ public:
         alignas (16) std::array<float, kLinesPerBank> modPhase {}; // radians
         alignas (16) std::array<float, kLinesPerBank> modRate {};  // relative rate of each line
         alignas (16) std::array<float, kLinesPerBank> gain {};     // per-pass gain g
-        alignas (16) std::array<float, kLinesPerBank> lowFactor {}, highFactor {};
+        alignas (16) std::array<float, kLinesPerBank> lowFactor {};
+        alignas (16) std::array<float, kLinesPerBank> highExcess {}; // the high shelf's factor less one
+        alignas (16) std::array<int, kLinesPerBank> lineStart {};    // i * (lineLength + guard)
 
         // The 200 Hz (low band) and 2500 Hz (high band) high-passes of each line:
         // previous input and state; the coefficients are shared.
@@ -93,9 +95,6 @@ public:
         float checkedT60 = -1.0f;
         bool blockChanged = true;
     };
-
-    // One sample of one network; returns its output.
-    float processDelayBank (Bank& bank, float input, float modulationRate) noexcept;
 
     // Resolved block values, for a display.
     float getSizeScale() const noexcept { return sizeScale; }
@@ -141,11 +140,14 @@ private:
     };
 
     SpaceFrame processSample (float delayFeed) noexcept;
+    // One sample of one network; returns its output.
+    float processDelayBank (Bank& bank, float input, float modulationRate) noexcept;
     void addEarlyTaps (int numSamples) noexcept;
     static float processDetune (DetuneChannel&, float x, double step) noexcept;
     void updateLineGains (Bank&) noexcept;
 
     double sampleRate = 48000.0;
+    float sampleRateFloat = 48000.0f;
     float rs = 1.0f;
     float a20 = 0.0f, a10 = 0.0f, a120 = 0.0f, followerDecay = 0.0f, followerGain = 0.0f;
     float rideEnvUp = 0.0f, rideEnvDown = 0.0f, rideUp = 0.0f, rideDown = 0.0f;
@@ -162,9 +164,9 @@ private:
     DetuneChannel detuneL, detuneR;
 
     std::vector<float> crossL, crossR;
-    int crossWrite = 0;
+    int crossWrite = 0, crossLength = 1;
     std::vector<float> spreadL, spreadR;
-    int spreadWrite = 0;
+    int spreadWrite = 0, spreadLength = 1;
 
     // Filters, in signal order.
     OnePoleLow analysisLow, analysisMid;
@@ -199,6 +201,11 @@ private:
     float detuneCents = 0.0f, link = 0.0f, early = 0.0f, erGain = 0.0f;
     float pIn = 0.0f, pOut = 0.0f, colour = 0.0f, damping = 0.0f, density = 0.0f, roomSpread = 0.0f;
     float modRate = 0.0f, modDepthSamples = 0.0f, tankInputGain = 0.0f;
+    // Products of the above that the per-sample path uses, set with them.
+    float rateBase = 0.0f, pInDry = 1.0f, pOutDry = 1.0f, dampMix = 0.0f, dampDry = 1.0f;
+    float midRotGain = 1.0f, sideRotGain = 1.0f, crossMidGain = 0.0f, crossSideGain = 0.0f, airSideGain = 0.0f;
+    float norm1 = 1.0f, spreadMidGain = 0.0f, spreadSideGain = 1.0f, spreadHighGain = 0.0f, spreadShortGain = 0.0f;
+    float spreadAirGain = 0.0f, limit2Gain = 1.35f, norm2 = 1.0f;
     bool detuneActive = false;
     int preDelaySamples = 1;
     int crossTapR = 1, crossTapL = 1, spreadShort = 1, spreadLong = 1;
