@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <numbers>
 
@@ -19,6 +21,26 @@ TEST (VoiceMath, FastExp2IsWithinAThousandthOfACent)
     EXPECT_TRUE (std::isfinite (fastExp2 (1.0e6f)));
     EXPECT_GE (fastExp2 (-1.0e6f), 0.0f);
     EXPECT_TRUE (std::isfinite (fastExp2 (std::numeric_limits<float>::quiet_NaN())));
+}
+
+// The oscillator bank's four-wide control step relies on this: a voice must sound the
+// same whichever path computed its pitch.
+TEST (VoiceMath, FourWideFastExp2MatchesTheScalarBitForBit)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float extremes[4] { -1.0e6f, 1.0e6f, nan, -0.0f };
+    float out[4];
+    lanes::store (out, fastExp2 (lanes::load (extremes)));
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ (std::bit_cast<uint32_t> (out[i]), std::bit_cast<uint32_t> (fastExp2 (extremes[i]))) << extremes[i];
+
+    for (float x = -130.0f; x <= 130.0f; x += 0.0137f)
+    {
+        const float in[4] { x, x + 0.25f, -x, x * 0.001f };
+        lanes::store (out, fastExp2 (lanes::load (in)));
+        for (int i = 0; i < 4; ++i)
+            ASSERT_EQ (std::bit_cast<uint32_t> (out[i]), std::bit_cast<uint32_t> (fastExp2 (in[i]))) << "2^" << in[i];
+    }
 }
 
 TEST (VoiceMath, WrapPhaseKeepsTheFractionAndMapsNonFiniteToZero)
