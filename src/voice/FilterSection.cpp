@@ -327,6 +327,9 @@ void runStretch (FilterLanes& lanes, int steps, int factor, const LaneSetup& set
     const auto& shapeA = setup.shapeA;
     const auto& shapeB = setup.shapeB;
     const M4 serial = setup.serial;
+    // Without a serial lane the B ladders must not wait for the A ladders' output (a select
+    // would still read it), so the two chains of each sub-sample can run side by side.
+    const bool anySerial = any (serial);
 
     for (int step = 0; step < steps; ++step)
     {
@@ -341,7 +344,7 @@ void runStretch (FilterLanes& lanes, int steps, int factor, const LaneSetup& set
             const F4 inLeft = load (lanes.left[k]);
             const F4 xal = inLeft * driveA;
             const F4 aLeftOut = runLadder (al, xal, coeffA, shapeA) * levelA;
-            const F4 xbl = select (serial, aLeftOut, inLeft) * driveB;
+            const F4 xbl = (anySerial ? select (serial, aLeftOut, inLeft) : inLeft) * driveB;
             const F4 bLeftOut = runLadder (bl, xbl, coeffB, shapeB) * levelB;
             const F4 outLeft = select (serial, bLeftOut, aLeftOut * unblend + bLeftOut * blend);
             store (lanes.left[k], outLeft);
@@ -360,7 +363,7 @@ void runStretch (FilterLanes& lanes, int steps, int factor, const LaneSetup& set
             ar.takeWhere (sameA, al);
             aRightOut = select (sameA, aLeftOut, aRightOut);
 
-            const F4 xbr = select (serial, aRightOut, inRight) * driveB;
+            const F4 xbr = (anySerial ? select (serial, aRightOut, inRight) : inRight) * driveB;
             F4 bRightOut = runLadder (br, xbr, coeffB, shapeB) * levelB;
             const M4 sameB = xbr == xbl;
             br.takeWhere (sameB, bl);
