@@ -68,8 +68,9 @@ void Filter::reset() noexcept
 
 void Filter::setCutoff (float cutoffHz) noexcept
 {
-    float fc = control::clamp (cutoffHz, kMinCutoff, kMaxCutoff);
-    fc = std::fmin (fc, 0.49f * sampleRate);
+    float fc = control::clamp (cutoffHz, kMinCutoff, kMaxCutoff); // never NaN
+    const float nyquistLimit = 0.49f * sampleRate;
+    fc = fc < nyquistLimit ? fc : nyquistLimit;
 
     if (std::abs (fc - lastCutoff) > 0.001f * lastCutoff)
     {

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 namespace tavi
 {
@@ -151,11 +152,15 @@ void FilterSection::writeLane (FilterLanes& lanes, int lane, int step) noexcept
     const auto& b = settingsB;
     if (cutoffsChanged)
     {
-        // Left and right always see the same cutoffs, so their coefficients stay equal.
-        for (int i : { aLeft, aRight })
-            filters[i].setCutoff (a.cutoff);
-        for (int i : { bLeft, bRight })
-            filters[i].setCutoff (b.cutoff);
+        // Left and right always see the same cutoffs, so the right ones take the left's
+        // coefficients instead of computing them again.
+        filters[aLeft].setCutoff (a.cutoff);
+        filters[bLeft].setCutoff (b.cutoff);
+        for (auto [from, to] : { std::pair { aLeft, aRight }, std::pair { bLeft, bRight } })
+        {
+            filters[to].g = filters[from].g;
+            filters[to].lastCutoff = filters[from].lastCutoff;
+        }
         cutoffsChanged = false;
     }
     lanes.gA[step][lane] = filters[aLeft].g;
