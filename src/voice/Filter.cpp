@@ -1,6 +1,7 @@
 #include "Filter.h"
 
 #include "ControlMath.h"
+#include "VoiceMath.h"
 
 #include <cmath>
 
@@ -26,14 +27,8 @@ inline float onePole (float u, float& s, float g) noexcept
 // float tan gets, without the library call this runs for every cutoff change.
 inline float prewarpedGain (float w) noexcept
 {
+    const float s = sinQuarter (w);
     const float w2 = w * w;
-    float s = -2.50521083854417188e-8f;
-    s = s * w2 + 2.75573192239858907e-6f;
-    s = s * w2 - 1.98412698412698413e-4f;
-    s = s * w2 + 8.33333333333333333e-3f;
-    s = s * w2 - 1.66666666666666667e-1f;
-    s = s * w2 + 1.0f;
-    s *= w;
     float c = 2.08767569878680990e-9f;
     c = c * w2 - 2.75573192239858907e-7f;
     c = c * w2 + 2.48015873015873016e-5f;

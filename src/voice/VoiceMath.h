@@ -28,21 +28,27 @@ inline float wrapPhase (float x) noexcept
     return f < 1.0f ? f : 0.0f;
 }
 
-// sin (2 pi p) for a phase p in 0..1, within 2e-7: a degree-11 odd polynomial on the
-// quarter wave around the nearest zero crossing.
+// sin x for |x| <= pi/2 from its Taylor series to x^11, within 2e-7 (and relative
+// accuracy near 0).
+inline float sinQuarter (float x) noexcept
+{
+    const float x2 = x * x;
+    float s = -2.50521083854417188e-8f;
+    s = s * x2 + 2.75573192239858907e-6f;
+    s = s * x2 - 1.98412698412698413e-4f;
+    s = s * x2 + 8.33333333333333333e-3f;
+    s = s * x2 - 1.66666666666666667e-1f;
+    s = s * x2 + 1.0f;
+    return x * s;
+}
+
+// sin (2 pi p) for a phase p in 0..1, within 2e-7: the quarter-wave series around
+// the nearest zero crossing.
 inline float sinTwoPi (float p) noexcept
 {
     float x = p - 0.5f; // sin (2 pi p) = -sin (2 pi x), x in -0.5..0.5
     x = x > 0.25f ? 0.5f - x : (x < -0.25f ? -0.5f - x : x);
-    const float a = 6.28318530717958648f * x;
-    const float a2 = a * a;
-    float s = -2.50521083854417188e-8f;
-    s = s * a2 + 2.75573192239858907e-6f;
-    s = s * a2 - 1.98412698412698413e-4f;
-    s = s * a2 + 8.33333333333333333e-3f;
-    s = s * a2 - 1.66666666666666667e-1f;
-    s = s * a2 + 1.0f;
-    return -a * s;
+    return -sinQuarter (6.28318530717958648f * x);
 }
 
 // 2^x to about 2e-7 relative (3e-4 cents), branch-free so four-wide loops vectorise.
