@@ -15,6 +15,7 @@
 
 #include "OfflineRender.h"
 #include "core/PluginProcessor.h"
+#include "core/ProcessorTestAccess.h"
 
 using namespace tavi;
 
@@ -60,7 +61,7 @@ void sequencerCase (benchmark::State& state, bool extreme)
     processor.setPlayHead (&head);
     processor.setPlayConfigDetails (0, 2, kRate, kBlock);
     processor.prepareToPlay (kRate, kBlock);
-    processor.renderVoiceAudio = false;
+    ProcessorTestAccess::setRenderVoiceAudio (processor, false);
     auto* seqOn = processor.parameters.getParameter (paramId (pid::seqOn));
     seqOn->setValueNotifyingHost (1.0f);
     writePattern (processor, extreme);

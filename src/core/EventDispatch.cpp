@@ -127,7 +127,7 @@ void TaviProcessor::pressKey (int note) noexcept
 {
     if (heldKeyCount < kMaxHeldKeys)
         heldKeys[heldKeyCount++] = note;
-    lastNote = note;
+    lastNote.store (note, std::memory_order_relaxed);
 }
 
 void TaviProcessor::releaseKey (int note) noexcept
@@ -208,7 +208,7 @@ void TaviProcessor::gatherPanelNotes (BlockEventList& events) noexcept
         if (velocity >= 0.0f)
         {
             events.add ({ 0, BlockEvent::liveNoteOn, note, velocity, -1, -1 });
-            lastNote = note;
+            lastNote.store (note, std::memory_order_relaxed);
         }
         else
         {

@@ -143,6 +143,95 @@ bool TaviProcessor::swapPattern (int index) noexcept
     return true;
 }
 
+void TaviProcessor::replacePatternSlots (PatternSlots& slots, int current)
+{
+    current = juce::jlimit (0, kNumPatterns - 1, current);
+    bool stash = false;
+    {
+        const juce::SpinLock::ScopedLockType seq (seqLock);
+        const juce::SpinLock::ScopedLockType kitGuard (kitLock);
+        // Pointer swaps only: the old slots are freed by the caller, after the locks.
+        for (int i = 0; i < kNumPatterns; ++i)
+            std::swap (patternSlots[(size_t) i], slots[(size_t) i]);
+        queuedPattern.store (-1);
+        currentPattern.store (current);
+
+        if (auto& slot = patternSlots[(size_t) current])
+        {
+            liveSeq = slot->seq;
+            std::copy (&slot->kit[0][0], &slot->kit[0][0] + kNumTracks * kNumParams, &kit[0][0]);
+        }
+        else
+        {
+            stash = true;
+        }
+    }
+
+    // No stored pattern to play: what is live becomes the current pattern.
+    if (stash)
+    {
+        auto slot = std::make_unique<PatternSlot>();
+        {
+            const juce::SpinLock::ScopedLockType seq (seqLock);
+            patternSlots[(size_t) current] = std::move (slot);
+        }
+        stashLivePattern();
+    }
+}
+
+void TaviProcessor::startFromOnePattern()
+{
+    PatternSlots none;
+    replacePatternSlots (none, 0);
+}
+
+void TaviProcessor::editLiveSequence (const std::function<void (SeqData&)>& edit)
+{
+    const juce::SpinLock::ScopedLockType lock (seqLock);
+    edit (liveSeq);
+}
+
+void TaviProcessor::editKit (const std::function<void (KitImage&)>& edit)
+{
+    const juce::SpinLock::ScopedLockType lock (kitLock);
+    edit (kit);
+}
+
+void TaviProcessor::setKitRow (int track, const float* values)
+{
+    track = juce::jlimit (0, kNumTracks - 1, track);
+    {
+        // Sequence first, as every command that needs both: a pattern switch takes
+        // the same pair, so a row never lands in a pattern that is being swapped out.
+        const juce::SpinLock::ScopedLockType seq (seqLock);
+        const juce::SpinLock::ScopedLockType kitGuard (kitLock);
+        std::copy (values, values + kNumParams, kit[track]);
+    }
+
+    if (track == armedTrack.load())
+    {
+        armedTrack.store (-1);
+        armTrack (track); // finding no armed track, it loads the row into the panel
+    }
+}
+
+bool TaviProcessor::pasteSound (int sourceTrack, int targetTrack)
+{
+    const int source = juce::jlimit (0, kNumTracks - 1, sourceTrack);
+    const int target = juce::jlimit (0, kNumTracks - 1, targetTrack);
+    if (source == target)
+        return false;
+
+    storePanelSoundInArmedRow(); // the source may be the armed track, turned since
+    float row[kNumParams];
+    {
+        const juce::SpinLock::ScopedLockType lock (kitLock);
+        std::copy (std::begin (kit[source]), std::end (kit[source]), row);
+    }
+    setKitRow (target, row);
+    return true;
+}
+
 void TaviProcessor::selectPattern (int index)
 {
     if (index < 0 || index >= kNumPatterns)

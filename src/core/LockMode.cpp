@@ -14,11 +14,6 @@
 
 using namespace tavi;
 
-namespace
-{
-constexpr int kLiveRecording = 1;
-}
-
 // The track whose step is held: the seqTrack of the sound that keeps playing.
 int TaviProcessor::heldTrack() const noexcept
 {
@@ -109,7 +104,7 @@ void TaviProcessor::parameterChanged (const juce::String& parameterID, float new
     int step = lockStep.load();
     if (step < 0)
     {
-        if (recordMode.load() != kLiveRecording || ! sequencerRunning.load())
+        if (recordMode.load() != RecordMode::live || ! sequencerRunning.load())
             return;
         step = armedPlayStep.load();
         if (step < 0 || step >= kNumSteps)

@@ -2,9 +2,10 @@
 
 #include <cmath>
 
-#include "core/OutputStage.h"
+#include "fx/OutputStage.h"
 #include "core/VectorOps.h"
 #include "persistence/PresetManager.h"
+#include "voice/ModMatrix.h"
 #include "sampler/AudioFormats.h"
 #include "voice/Wavetables.h"
 
@@ -44,7 +45,7 @@ TaviProcessor::TaviProcessor()
         step.store (-1);
     panelNotes.reserve (256);
     patternSlots[0] = std::make_unique<PatternSlot>();
-    presetManager = std::make_unique<PresetManager> (*this);
+    presetManager = std::make_unique<PresetManager> (static_cast<PresetTarget&> (*this));
 
     startTimer (20);
 }
@@ -60,6 +61,12 @@ TaviProcessor::~TaviProcessor()
 void TaviProcessor::refreshSampleZones()
 {
     sampleEngine.setZones (sampleData.zones);
+}
+
+void TaviProcessor::clearSampler()
+{
+    sampleData = SampleData {};
+    refreshSampleZones();
 }
 
 void TaviProcessor::timerCallback()
@@ -95,7 +102,7 @@ void TaviProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
     synth.prepare ((float) sampleRate, oversamplingFactor());
     sequencer.prepare (sampleRate);
     sequencerRunning.store (false);
-    prepareEffects (sampleRate);
+    effects.prepare (sampleRate);
 
     currentSampleRate = sampleRate;
     samplesPerBlock = juce::jmax (1, samplesPerBlock);
@@ -250,6 +257,17 @@ void TaviProcessor::writeOutput (juce::AudioBuffer<float>& buffer, int n) noexce
     writeToHost (buffer, left, right, n);
 
     meterLevel.store (nextMeterLevel (meterLevel.load (std::memory_order_relaxed), levels), std::memory_order_relaxed);
+}
+
+// The newest sounding voice's matrix adds to the shared effects.
+void TaviProcessor::runEffects (float* left, float* right, int n) noexcept
+{
+    static_assert (kNumEffectModDestinations == kNumEffectAmounts);
+    float amounts[kNumEffectAmounts] {};
+    if (const auto* newest = synth.newestVoice())
+        std::copy_n (newest->getMatrix().effectAmounts(), kNumEffectAmounts, amounts);
+
+    effects.process (left, right, n, effectParams, amounts, lastClock.bpm);
 }
 
 juce::AudioProcessorEditor* TaviProcessor::createEditor()

@@ -30,24 +30,25 @@
 #include "params/ParamTable.h"
 #include "persistence/MidiMap.h"
 #include "params/VoiceParams.h"
-#include "fx/Chorus.h"
-#include "fx/Delay.h"
-#include "fx/Eq.h"
-#include "fx/SpaceReverb.h"
+#include "fx/EffectsChain.h"
+#include "persistence/PresetTarget.h"
 #include "sampler/SampleEngine.h"
 #include "sequencer/HostClock.h"
 #include "sequencer/Pattern.h"
+#include "sequencer/RecordMode.h"
 #include "sequencer/Sequencer.h"
 #include "voice/Synth.h"
 
 namespace tavi
 {
 class PresetManager;
-}
+struct ProcessorTestAccess;
+} // namespace tavi
 
 class TaviProcessor : public juce::AudioProcessor,
                       private juce::AudioProcessorValueTreeState::Listener,
-                      private juce::Timer
+                      private juce::Timer,
+                      private tavi::PresetTarget
 {
 public:
     TaviProcessor();
@@ -73,17 +74,15 @@ public:
     void setStateInformation (const void* data, int sizeInBytes) override;
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
-    // The shared voice record that live notes read, rebuilt every block.
-    const tavi::VoiceParams& getSharedVoiceParams() const noexcept { return synth.sharedParams(); }
-    const tavi::HostClock& getLastHostClock() const noexcept { return lastClock; }
-
-    // The effect parameters of the last block: the panel's values, or a step's lock
-    // where one holds.
-    const float* getEffectParams() const noexcept { return effectParams; }
-
     // Kit and track sounds (message thread).
     void armTrack (int track);
-    void applyKitToParams();
+    void applyKitToParams() override;
+    void storePanelSoundInArmedRow() override;
+    // A whole row (208 values) into one track, taking seqLock then kitLock; the panel
+    // follows when it is the armed track.
+    void setKitRow (int track, const float* values);
+    // Copies one track's whole row over another's; false when they are the same track.
+    bool pasteSound (int sourceTrack, int targetTrack);
 
     // Patterns, mutes and transport (message thread).
     void stashLivePattern();
@@ -93,7 +92,7 @@ public:
     // Lock mode (message thread): the panel shows a step's sound and every knob
     // turned is written as a lock on that step, while the instrument keeps playing.
     void enterLockMode (int step);
-    void leaveLockMode();
+    void leaveLockMode() override;
     void removeLock (int step, int paramIndex);
 
     // Audition notes from the panel (message thread); they play the armed sound.
@@ -103,6 +102,14 @@ public:
     // Start of each block (audio thread): settings from the snapshot; switching the
     // sequencer on releases the notes being played live.
     void applySeqParams() noexcept;
+
+    // Message thread: makes the edited key map the one notes play from, decoding
+    // any file not yet in the cache.
+    void refreshSampleZones();
+
+    // Every 20 ms on the message thread: learned controllers reach the parameters and
+    // a pattern switch's new sound reaches the panel.
+    void timerCallback() override;
 
     juce::AudioProcessorValueTreeState parameters;
 
@@ -117,7 +124,7 @@ public:
     std::atomic<double> hostBpm { 120.0 };
 
     // The live kit: one row of raw values per track; only the per-track indices matter.
-    float kit[tavi::kNumTracks][tavi::kNumParams] {};
+    tavi::KitImage kit {};
     juce::SpinLock kitLock;
     std::atomic<int> armedTrack { 0 };
     std::atomic<bool> kitPending { false };
@@ -132,8 +139,9 @@ public:
     std::atomic<int> armedPlayStep { -1 };
     std::array<std::atomic<int>, tavi::kNumTracks> playSteps;
 
-    // Last note played in from MIDI or the panel; new trigs take it.
-    int lastNote = 60;
+    // Last note played in from MIDI or the panel (written by the audio thread); new
+    // trigs take it.
+    std::atomic<int> lastNote { 60 };
 
     // Notes from the panel waiting for the audio thread; velocity below 0 is a note-off.
     juce::SpinLock panelNoteLock;
@@ -141,71 +149,44 @@ public:
 
     // Transport of the panel: PLAY runs the sequencer on its own clock.
     std::atomic<bool> internalPlay { false };
-    std::atomic<int> recordMode { 0 }, stepCursor { 0 };
+    std::atomic<tavi::RecordMode> recordMode { tavi::RecordMode::grid };
+    std::atomic<int> stepCursor { 0 };
 
     // The live pattern and the stored ones.
     juce::SpinLock seqLock;
     tavi::SeqData liveSeq;
-    std::array<std::unique_ptr<tavi::PatternSlot>, tavi::kNumPatterns> patternSlots;
+    tavi::PatternSlots patternSlots;
     std::atomic<int> currentPattern { 0 };
     std::atomic<int> queuedPattern { -1 };
-
-    tavi::Sequencer sequencer;
-    tavi::SeqSettings seqSettings;
     std::atomic<bool> sequencerRunning { false }; // the sequencer's state after the last block
-
-    // Effect parameters set by locks: held from their step until the same track
-    // plays its next note or lock trig, or the sequencer stops. Audio thread only.
-    float fxOverrideValue[tavi::kNumParams] {};
-    bool fxOverrideActive[tavi::kNumParams] {};
-    int fxOverrideTrack[tavi::kNumParams] {};
-
-    // Per voice, the values its note was built from (kit row plus step locks).
-    float voiceParamArrays[tavi::Synth::kNumVoices][tavi::kNumParams] {};
 
     // Lock writing from the panel.
     std::atomic<int> lockStep { -1 };
     std::atomic<bool> suppressLockWrites { false }; // read by host automation on the audio thread
 
-    // MIDI keys held, in the order pressed.
-    static constexpr int kMaxHeldKeys = 16;
-    int heldKeys[kMaxHeldKeys] {};
-    int heldKeyCount = 0;
-
-    // The sixteen voices and the shared voice record that live notes read.
-    tavi::Synth synth;
-    // Cleared only by the sequencer benchmark, to time the events without the voices' sound.
-    bool renderVoiceAudio = true;
-
     // The preset list, loading and morphing (message thread).
     std::unique_ptr<tavi::PresetManager> presetManager;
-
-    // Storing the panel's sound into the armed track's row (message thread).
-    void storePanelSoundInArmedRow();
 
     // MIDI learn: controllers bound to parameters, in a file of their own.
     tavi::MidiMap midiMap;
 
-    // The sampler: the editable key map and slices, and the engine notes play from.
+    // The sampler's editable key map and slices (message thread); refreshSampleZones()
+    // hands them to the engine notes play from.
     juce::AudioFormatManager formatManager;
-    tavi::SampleEngine sampleEngine;
     tavi::SampleData sampleData;
 
-    // Message thread: makes the edited key map the one notes play from, decoding
-    // any file not yet in the cache.
-    void refreshSampleZones();
-
-    // The shared effects, and the samples for which the space and delay still run.
-    tavi::Chorus chorus;
-    tavi::Eq eq;
-    tavi::Delay delay;
-    tavi::vorel::Engine space;
-    int fxTailSamples = 0;
-
-    // Every 20 ms on the message thread: a pattern switch's new sound reaches the panel.
-    void timerCallback() override;
-
 private:
+    friend struct tavi::ProcessorTestAccess;
+
+    // What the preset manager needs of the instrument beyond the parameters.
+    juce::AudioProcessorValueTreeState& presetParameters() override { return parameters; }
+    int soundTrack() const override { return heldTrack(); }
+    void restoreState (const void* data, int size) override { setStateInformation (data, size); }
+    void clearSampler() override;
+    void editLiveSequence (const std::function<void (tavi::SeqData&)>& edit) override;
+    void editKit (const std::function<void (tavi::KitImage&)>& edit) override;
+    void startFromOnePattern() override;
+
     void parameterChanged (const juce::String& parameterID, float newValue) override;
     int heldTrack() const noexcept;
 
@@ -223,28 +204,48 @@ private:
 
     void pushRowToParams (const float* row);
     bool swapPattern (int index) noexcept;
+    // Puts these slots in place of all stored patterns and makes `current` live: its
+    // slot's sequence and kit, or, when it has none, what is live now stored there.
+    void replacePatternSlots (tavi::PatternSlots& slots, int current);
     void runSequencer (int numSamples, tavi::BlockEventList& events) noexcept;
     tavi::Step takeStep (const tavi::BlockEvent& e) noexcept;
     void startSequencerNote (const tavi::BlockEvent& e) noexcept;
     void applyLockTrig (const tavi::BlockEvent& e) noexcept;
     void takeEffectLocks (const tavi::Step& step, int track) noexcept;
     void resolveEffectParams() noexcept;
+    void runEffects (float* left, float* right, int numSamples) noexcept;
 
     void sanitiseRestoredValues (tavi::PatternSlot& slot);
 
-    void prepareEffects (double sampleRate);
-    void runEffects (float* left, float* right, int numSamples) noexcept;
-    void runSpaceAndDelay (float* left, float* right, int numSamples, const float* amounts) noexcept;
-    float vintageConvert (int channel, float x) noexcept;
+    // Everything below belongs to the audio thread (prepareToPlay and processBlock).
+
+    // The sixteen voices and the shared voice record that live notes read.
+    tavi::Synth synth;
+    tavi::Sequencer sequencer;
+    tavi::SeqSettings seqSettings;
+    tavi::SampleEngine sampleEngine; // its zone list has a lock of its own
+    tavi::EffectsChain effects;
+
+    // Effect parameters set by locks: held from their step until the same track
+    // plays its next note or lock trig, or the sequencer stops.
+    float fxOverrideValue[tavi::kNumParams] {};
+    bool fxOverrideActive[tavi::kNumParams] {};
+    int fxOverrideTrack[tavi::kNumParams] {};
+
+    // Per voice, the values its note was built from (kit row plus step locks).
+    float voiceParamArrays[tavi::Synth::kNumVoices][tavi::kNumParams] {};
+
+    // MIDI keys held, in the order pressed.
+    static constexpr int kMaxHeldKeys = 16;
+    int heldKeys[kMaxHeldKeys] {};
+    int heldKeyCount = 0;
+
+    // Cleared only by the sequencer benchmark, to time the events without the voices' sound.
+    bool renderVoiceAudio = true;
 
     std::array<std::atomic<float>*, tavi::kNumParams> paramValuePtrs {};
     float paramSnapshot[tavi::kNumParams] {};
     float effectParams[tavi::kNumParams] {};
-    float wetSmoothed = -1.0f, wetCoeff = 0.0f;
-    float vintageCoeff = 0.0f;
-    float vintageState[2][4] {};
-    uint32_t vintageNoise = 0;
-    tavi::Delay::Output previousDelay;
     tavi::HostClock lastClock;
     bool renderingOffline = false;
 

@@ -162,36 +162,5 @@ void TaviProcessor::setStateInformation (const void* data, int sizeInBytes)
         }
     }
 
-    bool stash = false;
-    {
-        const juce::SpinLock::ScopedLockType seq (seqLock);
-        const juce::SpinLock::ScopedLockType kitGuard (kitLock);
-        // Pointer swaps only: the old slots are freed after the locks are released.
-        for (int i = 0; i < kNumPatterns; ++i)
-            std::swap (patternSlots[(size_t) i], restored[(size_t) i]);
-        queuedPattern.store (-1);
-        currentPattern.store (current);
-
-        if (auto& slot = patternSlots[(size_t) current])
-        {
-            liveSeq = slot->seq;
-            std::copy (&slot->kit[0][0], &slot->kit[0][0] + kNumTracks * kNumParams, &kit[0][0]);
-        }
-        else
-        {
-            stash = true;
-        }
-    }
-
-    // No stored pattern to play: what is live (perhaps a converted old sequence)
-    // becomes the current pattern.
-    if (stash)
-    {
-        auto slot = std::make_unique<PatternSlot>();
-        {
-            const juce::SpinLock::ScopedLockType seq (seqLock);
-            patternSlots[(size_t) current] = std::move (slot);
-        }
-        stashLivePattern();
-    }
+    replacePatternSlots (restored, current);
 }

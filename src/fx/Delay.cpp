@@ -17,6 +17,11 @@ void Delay::prepare (double sampleRate)
     length = std::max (8, (int) (1.1 * rate));
     line1.assign ((size_t) length, 0.0f);
     line2.assign ((size_t) length, 0.0f);
+    reset();
+}
+
+void Delay::reset() noexcept
+{
     active = false;
     coeffTone = -1.0;
     clear();

@@ -37,6 +37,7 @@ public:
     };
 
     void prepare (double sampleRate);
+    void reset() noexcept; // silent lines, the next controls taken at once
     void setControls (const DelayControls& controls) noexcept;
 
     // One sample: the section's input and the cross-feed from the space.

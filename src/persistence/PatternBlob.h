@@ -14,8 +14,6 @@
 namespace tavi
 {
 
-using PatternSlots = std::array<std::unique_ptr<PatternSlot>, kNumPatterns>;
-
 constexpr size_t kPatternBlobHeaderBytes = 20;
 constexpr size_t kPatternRecordBytes = 4 + sizeof (SeqData) + sizeof (KitImage); // 326244
 // The largest blob a real instrument writes; nothing bigger is ever inflated.

@@ -2,7 +2,6 @@
 
 #include <KoltResources.h>
 
-#include "core/PluginProcessor.h"
 #include "persistence/PatternBlob.h"
 #include "persistence/PresetFormat.h"
 
@@ -52,8 +51,8 @@ juce::File PresetManager::defaultFolder()
         .getChildFile ("Presets");
 }
 
-PresetManager::PresetManager (TaviProcessor& owner, const juce::File& presetFolder)
-    : processor (owner), parameters (owner.parameters), folder (presetFolder)
+PresetManager::PresetManager (PresetTarget& target, const juce::File& presetFolder)
+    : instrument (target), parameters (target.presetParameters()), folder (presetFolder)
 {
     if (! folder.isDirectory())
         folder.createDirectory();
@@ -100,7 +99,7 @@ void PresetManager::rescan()
 std::vector<float> PresetManager::captureValues() const
 {
     std::vector<float> values;
-    for (auto* p : processor.getParameters())
+    for (auto* p : parameters.processor.getParameters())
         if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p))
             values.push_back (ranged->getValue());
     return values;
@@ -155,15 +154,13 @@ bool PresetManager::loadNow (int index)
     if (index < 0 || index >= (int) entries.size())
         return false;
 
-    processor.leaveLockMode();
+    instrument.leaveLockMode();
     const auto entry = entries[(size_t) index];
 
     bool ok = false;
     if (entry.sound)
     {
-        const float armed = processor.lockMode.load() ? processor.lockBackup[pid::seqTrack]
-                                                      : parameters.getRawParameterValue ("seqTrack")->load();
-        ok = loadSoundToTrack (index, juce::jlimit (0, kNumTracks - 1, (int) armed)).wasOk();
+        ok = loadSoundToTrack (index, instrument.soundTrack()).wasOk();
     }
     else if (entry.factory)
     {
@@ -171,7 +168,7 @@ bool PresetManager::loadNow (int index)
     }
     else if (const auto state = readPresetState (juce::File (entry.file)))
     {
-        processor.setStateInformation (state->getData(), (int) state->getSize());
+        instrument.restoreState (state->getData(), (int) state->getSize());
         ok = true;
     }
 
@@ -190,17 +187,12 @@ bool PresetManager::loadFactory (const juce::var& preset)
     if (! preset.isObject())
         return false;
 
-    for (auto* p : processor.getParameters())
+    for (auto* p : parameters.processor.getParameters())
         if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p))
             setNormalised (*ranged, ranged->getDefaultValue());
 
-    {
-        const juce::SpinLock::ScopedLockType lock (processor.seqLock);
-        processor.liveSeq = SeqData {};
-    }
-
-    processor.sampleData = SampleData {};
-    processor.refreshSampleZones();
+    instrument.editLiveSequence ([] (SeqData& live) { live = SeqData {}; });
+    instrument.clearSampler();
 
     if (auto* params = preset["params"].getDynamicObject())
         for (const auto& member : params->getProperties())
@@ -209,42 +201,31 @@ bool PresetManager::loadFactory (const juce::var& preset)
 
     if (preset["seq"].isObject())
     {
+        // Read outside the lock: the audio thread may wait for it.
         SeqData seq;
-        {
-            const juce::SpinLock::ScopedLockType lock (processor.seqLock);
-            seq = processor.liveSeq;
-        }
+        instrument.editLiveSequence ([&seq] (SeqData& live) { seq = live; });
         readFactorySequence (preset["seq"], seq);
-        const juce::SpinLock::ScopedLockType lock (processor.seqLock);
-        processor.liveSeq = seq;
+        instrument.editLiveSequence ([&seq] (SeqData& live) { live = seq; });
     }
 
     {
         float current[kNumParams];
         for (int i = 0; i < kNumParams; ++i)
             current[i] = parameters.getRawParameterValue (paramId (i))->load();
-        const juce::SpinLock::ScopedLockType lock (processor.kitLock);
-        for (auto& row : processor.kit)
-            std::copy (std::begin (current), std::end (current), std::begin (row));
+        instrument.editKit ([&current] (KitImage& kit)
+        {
+            for (auto& row : kit)
+                std::copy (std::begin (current), std::end (current), std::begin (row));
+        });
     }
 
     // A fresh instrument: one pattern, the one just loaded.
-    PatternSlots old;
-    {
-        const juce::SpinLock::ScopedLockType seq (processor.seqLock);
-        const juce::SpinLock::ScopedLockType kit (processor.kitLock);
-        for (int i = 0; i < kNumPatterns; ++i)
-            std::swap (old[(size_t) i], processor.patternSlots[(size_t) i]);
-        processor.patternSlots[0] = std::make_unique<PatternSlot>();
-        processor.currentPattern.store (0);
-        processor.queuedPattern.store (-1);
-    }
-    processor.stashLivePattern();
+    instrument.startFromOnePattern();
 
     if (const auto* rows = preset["kit"].getArray(); rows != nullptr && ! rows->isEmpty())
     {
+        instrument.editKit ([this, rows] (KitImage& kit)
         {
-            const juce::SpinLock::ScopedLockType lock (processor.kitLock);
             for (int j = 0; j < std::min (rows->size(), kNumTracks); ++j)
             {
                 auto* object = rows->getReference (j).getDynamicObject();
@@ -256,11 +237,11 @@ bool PresetManager::loadFactory (const juce::var& preset)
                     if (index < 0 || ! isTrackParam (index))
                         continue;
                     if (auto* p = parameters.getParameter (paramId (index)))
-                        processor.kit[j][index] = snapToParameter (*p, (float) (double) member.value);
+                        kit[j][index] = snapToParameter (*p, (float) (double) member.value);
                 }
             }
-        }
-        processor.applyKitToParams();
+        });
+        instrument.applyKitToParams();
     }
     return true;
 }
@@ -282,15 +263,15 @@ juce::Result PresetManager::loadSoundToTrack (int index, int track)
     if (! readSound (entries[(size_t) index], values))
         return fail;
 
-    processor.storePanelSoundInArmedRow();
+    instrument.storePanelSoundInArmedRow();
+    instrument.editKit ([&values, track] (KitImage& kit)
     {
-        const juce::SpinLock::ScopedLockType lock (processor.kitLock);
-        auto* row = processor.kit[juce::jlimit (0, kNumTracks - 1, track)];
+        auto* row = kit[juce::jlimit (0, kNumTracks - 1, track)];
         for (int i = 0; i < kNumParams; ++i)
             if (isTrackParam (i))
                 row[i] = values[i];
-    }
-    processor.applyKitToParams();
+    });
+    instrument.applyKitToParams();
     sendChangeMessage();
     return juce::Result::ok();
 }
@@ -315,7 +296,7 @@ void PresetManager::savedAs (const juce::String& name)
 std::vector<juce::RangedAudioParameter*> PresetManager::glidingParams() const
 {
     std::vector<juce::RangedAudioParameter*> result;
-    for (auto* p : processor.getParameters())
+    for (auto* p : parameters.processor.getParameters())
         if (auto* f = dynamic_cast<juce::AudioParameterFloat*> (p); f != nullptr && f->getParameterID() != "morphTime")
             result.push_back (f);
     return result;
@@ -324,7 +305,7 @@ std::vector<juce::RangedAudioParameter*> PresetManager::glidingParams() const
 std::vector<juce::RangedAudioParameter*> PresetManager::flippingParams() const
 {
     std::vector<juce::RangedAudioParameter*> result;
-    for (auto* p : processor.getParameters())
+    for (auto* p : parameters.processor.getParameters())
         if (auto* r = dynamic_cast<juce::RangedAudioParameter*> (p); r != nullptr && dynamic_cast<juce::AudioParameterFloat*> (p) == nullptr)
             result.push_back (r);
     return result;

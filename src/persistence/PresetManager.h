@@ -6,15 +6,15 @@
 // mark, and the morph: a load glides the continuous parameters over morphTime and
 // flips the switch-like ones half way, driven by this object's own timer.
 //
-// Message thread only. The sequence and kit are written under the processor's
-// seqLock and kitLock; parameters through their own objects.
+// Message thread only. The sequence and kit are written through the instrument's
+// PresetTarget, which holds their locks; parameters through their own objects.
 
 #include <functional>
 #include <vector>
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-class TaviProcessor;
+#include "persistence/PresetTarget.h"
 
 namespace tavi
 {
@@ -37,7 +37,7 @@ public:
     // The factory bank compiled into the instrument, as JSON text.
     static juce::String compiledFactoryBankText();
 
-    PresetManager (TaviProcessor& owner, const juce::File& folder = defaultFolder());
+    PresetManager (PresetTarget& instrument, const juce::File& folder = defaultFolder());
     ~PresetManager() override;
 
     // The bank compiled in is used from construction; tests and the bank's tools may
@@ -73,7 +73,7 @@ private:
     bool loadNow (int index);
     bool readSound (const Entry& entry, float* values) const;
 
-    TaviProcessor& processor;
+    PresetTarget& instrument;
     juce::AudioProcessorValueTreeState& parameters;
     juce::var factoryBank;
     std::vector<Entry> entries;

@@ -11,6 +11,7 @@
 // the message thread under the processor's seqLock; these types themselves know
 // nothing of threads.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -87,6 +88,9 @@ struct PatternSlot
     SeqData seq;
     KitImage kit {}; // a slot is created with an all-zero kit
 };
+
+// The 128 stored patterns; an empty slot holds nothing.
+using PatternSlots = std::array<std::unique_ptr<PatternSlot>, kNumPatterns>;
 
 static_assert (std::is_trivially_copyable_v<Step> && std::is_standard_layout_v<Step>);
 static_assert (sizeof (Step) == 312);

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "LivePlayer.h"
+#include "core/ProcessorTestAccess.h"
 
 using namespace tavi;
 using tavi::test::LivePlayer;
@@ -20,7 +21,7 @@ int voiceWithNote (LivePlayer& player, int note)
 
 std::vector<int> heldKeys (const TaviProcessor& p)
 {
-    return { p.heldKeys, p.heldKeys + p.heldKeyCount };
+    return ProcessorTestAccess::heldKeys (p);
 }
 
 float peak (const std::vector<float>& x)
@@ -87,13 +88,13 @@ TEST (LiveMidi, AllSoundOffReleasesEveryVoiceAndForgetsTheHeldKeys)
 {
     LivePlayer player;
     player.block ({ { 0, LivePlayer::on (60) }, { 0, LivePlayer::on (64) }, { 5, LivePlayer::on (67) } });
-    ASSERT_EQ (player.processor.heldKeyCount, 3);
+    ASSERT_EQ (heldKeys (player.processor).size(), 3);
 
     player.block ({ { 3, juce::MidiMessage::allSoundOff (5) } });
     for (int i = 0; i < 3; ++i)
         for (int e = 0; e < Voice::numEnvelopes; ++e)
             EXPECT_EQ (player.voice (i).envelope (e).getStage(), Envelope::release);
-    EXPECT_EQ (player.processor.heldKeyCount, 0);
+    EXPECT_EQ (heldKeys (player.processor).size(), 0);
 
     player.run (3.0);
     EXPECT_EQ (player.processor.activeVoices.load(), 0);
@@ -139,7 +140,7 @@ TEST (LiveMidi, WithTheSequencerOnKeysAreSilentButFillTheHeldKeys)
     EXPECT_EQ (player.processor.activeVoices.load(), 0);
     EXPECT_EQ (peak (player.left), 0.0f);
     EXPECT_EQ (heldKeys (player.processor), (std::vector<int> { 60, 67 }));
-    EXPECT_EQ (player.processor.lastNote, 67);
+    EXPECT_EQ (player.processor.lastNote.load(), 67);
 
     // Off again: the same keys play the panel's sound.
     player.set (pid::seqOn, 0.0f);
@@ -156,14 +157,14 @@ TEST (LiveMidi, TheHeldKeyStackKeepsSixteenKeysInPressOrder)
     player.set (pid::seqOn, 1.0f);
     for (int i = 0; i < 17; ++i)
         player.block ({ { 0, LivePlayer::on (30 + i) } });
-    EXPECT_EQ (player.processor.heldKeyCount, 16);
-    EXPECT_EQ (player.processor.heldKeys[15], 45);
-    EXPECT_EQ (player.processor.lastNote, 46) << "the seventeenth key is not held but is still the last note";
+    EXPECT_EQ (heldKeys (player.processor).size(), 16);
+    EXPECT_EQ (heldKeys (player.processor)[15], 45);
+    EXPECT_EQ (player.processor.lastNote.load(), 46) << "the seventeenth key is not held but is still the last note";
 
     player.block ({ { 0, LivePlayer::off (31) }, { 0, LivePlayer::off (99) } });
-    EXPECT_EQ (player.processor.heldKeyCount, 15);
-    EXPECT_EQ (player.processor.heldKeys[0], 30);
-    EXPECT_EQ (player.processor.heldKeys[1], 32);
+    EXPECT_EQ (heldKeys (player.processor).size(), 15);
+    EXPECT_EQ (heldKeys (player.processor)[0], 30);
+    EXPECT_EQ (heldKeys (player.processor)[1], 32);
 }
 
 TEST (LiveMidi, OversamplingFollowsAccuracyInRealTimeAndIsFourOffline)

@@ -10,6 +10,7 @@
 
 #include "OfflineRender.h"
 #include "core/PluginProcessor.h"
+#include "core/ProcessorTestAccess.h"
 
 namespace tavi::test
 {
@@ -65,8 +66,8 @@ struct LivePlayer
         return { x.begin() + (long) from, x.end() };
     }
 
-    Synth& synth() { return processor.synth; }
-    const Voice& voice (int i) { return processor.synth.voice (i); }
+    Synth& synth() { return ProcessorTestAccess::synth (processor); }
+    const Voice& voice (int i) { return synth().voice (i); }
 
     static juce::MidiMessage on (int note, int velocity = 100) { return juce::MidiMessage::noteOn (1, note, (juce::uint8) velocity); }
     static juce::MidiMessage off (int note) { return juce::MidiMessage::noteOff (1, note); }

@@ -15,7 +15,7 @@ TEST (LockMode, TheHeldStepShowsItsLocksWhileTheSoundPlaysOnAndLeavingRestoresTh
     s.processor.enterLockMode (3);
     EXPECT_NEAR (s.raw (pid::fACutoff), 2000.0f, 1.0f);
     s.block();
-    EXPECT_FLOAT_EQ (s.processor.getSharedVoiceParams().filterA.cutoff, 500.0f); // still the sound
+    EXPECT_FLOAT_EQ (ProcessorTestAccess::sharedVoiceParams (s.processor).filterA.cutoff, 500.0f); // still the sound
     ASSERT_EQ (s.step (0, 3).lockCount, 1);                                       // rewritten, not doubled
 
     s.processor.leaveLockMode();
@@ -54,7 +54,7 @@ TEST (LockMode, KnobsTurnedInLockModeBecomeLocksButInstrumentSettingsNever)
 TEST (LockMode, LiveRecordingWritesAKnobSweepIntoTheStepsAsTheyPlay)
 {
     SeqPlayer s;
-    s.processor.recordMode = 1;
+    s.processor.recordMode = RecordMode::live;
     for (int step = 0; step < 4; ++step)
     {
         s.play (step * 6000L + 3000 - s.total);
@@ -68,7 +68,7 @@ TEST (LockMode, LiveRecordingWritesAKnobSweepIntoTheStepsAsTheyPlay)
         EXPECT_EQ (st.lockTrig, 1) << step;
     }
 
-    s.processor.recordMode = 0; // grid: a knob is only a sound change
+    s.processor.recordMode = RecordMode::grid; // grid: a knob is only a sound change
     s.set (pid::fACutoff, 900.0f);
     EXPECT_EQ (s.step (0, 0).lockCount + s.step (0, 4).lockCount, 1);
 }
@@ -82,7 +82,7 @@ TEST (LockMode, PanelNotesPlayAtTheirFixedVelocityOnTheTopKeyWhenOutOfRange)
     ASSERT_EQ (s.synth().countActiveVoices(), 1);
     EXPECT_EQ (s.voice (0).note, 127);
     EXPECT_FLOAT_EQ (s.voice (0).velocity, 0.85f);
-    EXPECT_EQ (s.processor.lastNote, 127);
+    EXPECT_EQ (s.processor.lastNote.load(), 127);
 
     s.processor.panelNoteOff (200);
     s.block();

@@ -4,6 +4,7 @@
 
 #include "OfflineRender.h"
 #include "core/PluginProcessor.h"
+#include "core/ProcessorTestAccess.h"
 
 using namespace tavi;
 
@@ -114,7 +115,7 @@ TEST (Processor, ReadsTheHostClockEveryBlock)
     render::render (p, s, {});
     EXPECT_TRUE (p.hostPlaying.load());
     EXPECT_DOUBLE_EQ (p.hostBpm.load(), 137.0);
-    EXPECT_GT (p.getLastHostClock().ppq, 0.0);
+    EXPECT_GT (ProcessorTestAccess::lastHostClock (p).ppq, 0.0);
 
     // A host without transport information: 120 BPM, position 0, stopped.
     render::SimulatedPlayHead silentHead;
@@ -124,7 +125,7 @@ TEST (Processor, ReadsTheHostClockEveryBlock)
     processOneBlock (p);
     EXPECT_FALSE (p.hostPlaying.load());
     EXPECT_DOUBLE_EQ (p.hostBpm.load(), 120.0);
-    EXPECT_EQ (p.getLastHostClock().ppq, 0.0);
+    EXPECT_EQ (ProcessorTestAccess::lastHostClock (p).ppq, 0.0);
 
     p.setPlayHead (nullptr);
     processOneBlock (p);
@@ -144,7 +145,7 @@ TEST (Processor, BuildsTheSharedVoiceRecordFromTheParametersAndHostTempo)
     s.bpm = 90.0;
     render::render (p, s, {});
 
-    const auto& v = p.getSharedVoiceParams();
+    const auto& v = ProcessorTestAccess::sharedVoiceParams (p);
     EXPECT_FLOAT_EQ (v.osc[1].detune, -42.5f);
     EXPECT_FLOAT_EQ (v.lfo1Rate, 1.5f) << "a quarter-note cycle at 90 BPM";
 }
@@ -160,11 +161,11 @@ TEST (Processor, LockModePlaysTheBackedUpSound)
 
     p.lockMode = true;
     processOneBlock (p);
-    EXPECT_FLOAT_EQ (p.getSharedVoiceParams().filterA.cutoff, 333.0f);
+    EXPECT_FLOAT_EQ (ProcessorTestAccess::sharedVoiceParams (p).filterA.cutoff, 333.0f);
 
     p.lockMode = false;
     processOneBlock (p);
-    EXPECT_FLOAT_EQ (p.getSharedVoiceParams().filterA.cutoff, 5000.0f);
+    EXPECT_FLOAT_EQ (ProcessorTestAccess::sharedVoiceParams (p).filterA.cutoff, 5000.0f);
 }
 
 TEST (Processor, KnobChangesReachTheArmedTracksKitRowOnly)

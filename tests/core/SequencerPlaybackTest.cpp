@@ -126,7 +126,7 @@ TEST (SequencerPlayback, EffectLocksHoldUntilTheirTrackPlaysAgainOrTheSequencerS
     const auto driveAtStep = [&] (int step)
     {
         s.play (step * 6000L + 3000 - s.total);
-        return s.processor.getEffectParams()[pid::eqDrive];
+        return ProcessorTestAccess::effectParams (s.processor)[pid::eqDrive];
     };
     EXPECT_FLOAT_EQ (driveAtStep (0), panel);
     EXPECT_FLOAT_EQ (driveAtStep (1), x);
@@ -138,7 +138,7 @@ TEST (SequencerPlayback, EffectLocksHoldUntilTheirTrackPlaysAgainOrTheSequencerS
     EXPECT_FLOAT_EQ (driveAtStep (5), x);
     s.head.playing = false;
     s.play (256);
-    EXPECT_FLOAT_EQ (s.processor.getEffectParams()[pid::eqDrive], panel);
+    EXPECT_FLOAT_EQ (ProcessorTestAccess::effectParams (s.processor)[pid::eqDrive], panel);
 }
 
 TEST (SequencerPlayback, ASlideGlidesTheLastSequencerVoiceAndStartsANoteWhenNoneSounds)

@@ -4,6 +4,7 @@
 
 #include "Audition.h"
 #include "core/PluginProcessor.h"
+#include "core/ProcessorTestAccess.h"
 #include "persistence/PresetFormat.h"
 #include "persistence/PresetManager.h"
 
@@ -61,7 +62,7 @@ struct Fixture
     Fixture()
     {
         folder.createDirectory();
-        manager = std::make_unique<PresetManager> (processor, folder);
+        manager = std::make_unique<PresetManager> (ProcessorTestAccess::presetTarget (processor), folder);
         manager->useFactoryBank (kSmallBank);
     }
     ~Fixture()
@@ -247,7 +248,7 @@ TEST (PresetManager, TheShippedBankListsItsNineteenCategoriesInOrder)
     const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
                             .getChildFile ("kolt-bank-" + juce::String::toHexString (juce::Random::getSystemRandom().nextInt64()));
     {
-        PresetManager manager (processor, folder);
+        PresetManager manager (ProcessorTestAccess::presetTarget (processor), folder);
 
         std::vector<std::pair<juce::String, int>> categories;
         std::set<juce::String> names;

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "core/PluginProcessor.h"
+#include "core/ProcessorTestAccess.h"
 #include "persistence/LegacyState.h"
 #include "persistence/PatternBlob.h"
 
@@ -168,7 +169,7 @@ TEST (StateFormat, EverythingComesBackBitForBitInASecondInstance)
     EXPECT_EQ (b.sampleData.sliceSourcePath, "/nowhere/loop.wav");
     EXPECT_EQ (b.sampleData.sliceMarkers, (std::vector<int64_t> { 0, 4410, 8820 }));
     EXPECT_EQ (b.sampleData.sliceBaseNote, 48);
-    EXPECT_EQ (b.sampleEngine.activeZones().size(), 1u); // listed, though its file is missing
+    EXPECT_EQ (ProcessorTestAccess::sampleEngine (b).activeZones().size(), 1u); // listed, though its file is missing
 }
 
 TEST (StateFormat, TheReaderToleratesOddButHonestBlocks)

@@ -202,7 +202,7 @@ TEST (SamplePlayback, EveryFormatPlaysThroughTheProcessorAtTheKeysPitch)
     s.block ({ { 0, test::LivePlayer::on (60) } });
     s.run (0.2);
     EXPECT_LT (test::rms (s.tail (0.0)), 1e-6);
-    EXPECT_EQ (s.processor.sampleEngine.activeZones().size(), 1u);
+    EXPECT_EQ (ProcessorTestAccess::sampleEngine (s.processor).activeZones().size(), 1u);
 
     dir.deleteRecursively();
 }

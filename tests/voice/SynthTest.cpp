@@ -64,7 +64,7 @@ VoiceParams defaultSound()
 {
     LivePlayer player;
     player.block();
-    return player.processor.getSharedVoiceParams();
+    return ProcessorTestAccess::sharedVoiceParams (player.processor);
 }
 
 } // namespace

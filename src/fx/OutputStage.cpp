@@ -1,4 +1,4 @@
-#include "core/OutputStage.h"
+#include "fx/OutputStage.h"
 
 #include <cmath>
 

@@ -1,69 +1,47 @@
-// The shared effects after the voices: headroom, chorus, EQ, then the space and the
-// delay with their routing, the wet balance, the vintage converter and the soft
-// clip, and the headroom undone before the master volume. The space and delay run
-// while either is on and for twelve seconds after both are switched off, so tails
-// ring out; after that they cost nothing.
-//
-// Audio thread only.
+#include "fx/EffectsChain.h"
 
-#include "core/PluginProcessor.h"
-
-#include <cmath>
+#include <algorithm>
 
 #include "core/VectorOps.h"
-#include "voice/ModMatrix.h"
+#include "params/ParamTable.h"
 
-using namespace tavi;
-
-namespace
+namespace tavi
 {
-constexpr float kHeadroom = 0.25f;
-constexpr float kTailSeconds = 12.0f;
 
-// The newest voice's effect amounts, in matrix destination order from Space decay.
-enum FxAmount
+void EffectsChain::prepare (double rate)
 {
-    spaceDecayAmount = 0, spaceLevelAmount, wetAmount, spaceSizeAmount, spaceModAmount,
-    delayTimeAmount, delayFeedbackAmount, delayMixAmount, eqLowAmount, eqHighAmount, eqDriveAmount
-};
-
-float softClip (float x) noexcept
-{
-    const float a = std::abs (x);
-    if (a <= 0.985f)
-        return x;
-    return std::copysign (0.985f + 0.015f * std::tanh ((a - 0.985f) / 0.015f), x);
-}
-} // namespace
-
-void TaviProcessor::prepareEffects (double sampleRate)
-{
-    chorus.prepare (sampleRate);
-    eq.prepare (sampleRate);
-    delay.prepare (sampleRate);
-    space.prepare (sampleRate);
-    fxTailSamples = 0;
+    sampleRate = rate;
+    chorus.prepare (rate);
+    eq.prepare (rate);
+    delay.prepare (rate);
+    space.prepare (rate);
+    vintage.prepare (rate);
+    wetCoeff = 1.0f - (float) std::exp (-1.0 / (0.02 * rate));
+    tail = 0;
     wetSmoothed = -1.0f;
-    wetCoeff = 1.0f - (float) std::exp (-1.0 / (0.02 * sampleRate));
-    vintageCoeff = 1.0f - (float) std::exp (-2.0 * 3.14159265358979 * 13500.0 / sampleRate);
-    for (auto& channel : vintageState)
-        std::fill (std::begin (channel), std::end (channel), 0.0f);
-    vintageNoise = 0;
     previousDelay = {};
 }
 
-void TaviProcessor::runEffects (float* left, float* right, int n) noexcept
+void EffectsChain::reset() noexcept
+{
+    chorus.reset();
+    eq.prepare (sampleRate);
+    delay.reset();
+    space.reset();
+    vintage.reset();
+    tail = 0;
+    wetSmoothed = -1.0f;
+    previousDelay = {};
+}
+
+void EffectsChain::process (float* left, float* right, int n, const float* p, const float* amounts,
+                            double tempo) noexcept
 {
     vec::scale (left, kHeadroom, n);
     vec::scale (right, kHeadroom, n);
 
-    chorus.process (left, right, n, juce::jlimit (0, 3, (int) paramSnapshot[pid::chorusMode]));
+    chorus.process (left, right, n, std::clamp ((int) p[pid::chorusMode], 0, 3));
 
-    float amounts[kNumEffectModDestinations] {};
-    if (const auto* newest = synth.newestVoice())
-        std::copy_n (newest->getMatrix().effectAmounts(), kNumEffectModDestinations, amounts);
-
-    const float* p = effectParams;
     EqControls eqControls;
     eqControls.on = p[pid::eqOn] > 0.5f;
     eqControls.highPass = p[pid::eqHpf];
@@ -84,16 +62,16 @@ void TaviProcessor::runEffects (float* left, float* right, int n) noexcept
     for (int i = 0; i < n; ++i)
         right[i] = eq.processSample (1, right[i]);
 
-    const int delayMode = juce::jlimit (0, 2, (int) p[pid::delayMode]);
+    const int delayMode = std::clamp ((int) p[pid::delayMode], 0, 2);
     const bool spaceOn = p[pid::spaceOn] > 0.5f;
     if (delayMode >= 1 || spaceOn)
-        fxTailSamples = (int) (currentSampleRate * kTailSeconds);
+        tail = (int) (sampleRate * kTailSeconds);
 
-    if (fxTailSamples > 0)
+    if (tail > 0)
     {
-        runSpaceAndDelay (left, right, n, amounts);
-        fxTailSamples -= n;
-        if (fxTailSamples <= 0)
+        runSpaceAndDelay (left, right, n, p, amounts, tempo);
+        tail -= n;
+        if (tail <= 0)
             space.reset(); // the tail has rung out: a later start begins from silence
     }
 
@@ -101,23 +79,22 @@ void TaviProcessor::runEffects (float* left, float* right, int n) noexcept
     vec::scale (right, 1.0f / kHeadroom, n);
 }
 
-void TaviProcessor::runSpaceAndDelay (float* left, float* right, int n, const float* amounts) noexcept
+void EffectsChain::runSpaceAndDelay (float* left, float* right, int n, const float* p, const float* amounts,
+                                     double tempo) noexcept
 {
-    const float* p = effectParams;
-
     DelayControls dc;
-    dc.mode = juce::jlimit (0, 2, (int) p[pid::delayMode]);
+    dc.mode = std::clamp ((int) p[pid::delayMode], 0, 2);
     dc.time1 = p[pid::delayTime1];
     dc.time2 = p[pid::delayTime2];
     dc.sync = p[pid::delaySync] > 0.5f;
-    dc.division1 = juce::jlimit (0, 9, (int) p[pid::delayDiv1]);
-    dc.division2 = juce::jlimit (0, 9, (int) p[pid::delayDiv2]);
+    dc.division1 = std::clamp ((int) p[pid::delayDiv1], 0, 9);
+    dc.division2 = std::clamp ((int) p[pid::delayDiv2], 0, 9);
     dc.feedback1 = p[pid::delayFeedback1];
     dc.feedback2 = p[pid::delayFeedback2];
     dc.pingPong = p[pid::delayPingPong] > 0.5f;
     dc.mix = p[pid::delayMix];
     dc.tone = p[pid::delayTone];
-    dc.tempo = lastClock.bpm;
+    dc.tempo = tempo;
     dc.timeAmount = amounts[delayTimeAmount];
     dc.feedbackAmount = amounts[delayFeedbackAmount];
     dc.mixAmount = amounts[delayMixAmount];
@@ -145,11 +122,11 @@ void TaviProcessor::runSpaceAndDelay (float* left, float* right, int n, const fl
     sc.levelAmount = amounts[spaceLevelAmount];
     space.setControls (sc);
 
-    const int routing = juce::jlimit (0, 2, (int) p[pid::fxRouting]);
+    const int routing = std::clamp ((int) p[pid::fxRouting], 0, 2);
     const float wetTarget = std::max (0.0f, std::min (p[pid::fxWet] + 100.0f * amounts[wetAmount], 100.0f) / 100.0f);
     if (wetSmoothed < 0.0f)
         wetSmoothed = wetTarget;
-    const bool vintage = p[pid::spaceVintage] > 0.5f;
+    const bool vintageOn = p[pid::spaceVintage] > 0.5f;
 
     for (int i = 0; i < n; ++i)
     {
@@ -170,10 +147,10 @@ void TaviProcessor::runSpaceAndDelay (float* left, float* right, int n, const fl
         float wetL = echoes.left * delay.getMix() * 1.18f + room.earlyL * 1.18f + room.lateL;
         float wetR = echoes.right * delay.getMix() * 1.18f + room.earlyR * 1.18f + room.lateR;
 
-        if (vintage)
+        if (vintageOn)
         {
-            wetL = vintageConvert (0, wetL);
-            wetR = vintageConvert (1, wetR);
+            wetL = vintage.process (0, wetL);
+            wetR = vintage.process (1, wetR);
         }
 
         wetSmoothed += (wetTarget - wetSmoothed) * wetCoeff;
@@ -182,18 +159,4 @@ void TaviProcessor::runSpaceAndDelay (float* left, float* right, int n, const fl
     }
 }
 
-// Four gentle low-passes, 16-bit quantisation with a faint tone and noise: the wet
-// bus as an old converter would have passed it.
-float TaviProcessor::vintageConvert (int channel, float x) noexcept
-{
-    auto* s = vintageState[channel];
-    for (int k = 0; k < 4; ++k)
-    {
-        s[k] += (x - s[k]) * vintageCoeff;
-        x = s[k];
-    }
-    const float q = std::floor (x * 32768.0f) / 32768.0f;
-    vintageNoise = 1664525u * vintageNoise + 1013904223u;
-    const float noise = (float) (vintageNoise >> 8) * (1.0f / 8388608.0f) - 1.0f;
-    return q + 1.0681152e-5f * std::sin (22.0f * q) + 3.5e-5f * noise;
-}
+} // namespace tavi

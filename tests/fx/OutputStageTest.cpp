@@ -3,7 +3,7 @@
 #include <cmath>
 #include <vector>
 
-#include "core/OutputStage.h"
+#include "fx/OutputStage.h"
 
 using namespace tavi;
 

@@ -1,0 +1,120 @@
+#pragma once
+
+// The panel's one way into the processor. Every panel component holds a snapshot
+// and callbacks; the editor wires those callbacks to this object, and this object
+// alone reaches the processor, so the lock order and the threading rules live in
+// one place:
+// - parameters change as gestures (begin, set, end), so a DAW records a knob move
+//   as one automation pass;
+// - the live sequence is read and edited only inside a call that holds seqLock while
+//   the given function runs, and the function must be short: the audio thread waits
+//   for the same lock; the page dots use a try-lock read that skips a busy tick;
+// - kit rows are copied under kitLock, taken after seqLock where both are needed;
+// - display values cross as atomics, gathered into one Display per timer tick.
+// Message thread only.
+
+#include <array>
+#include <functional>
+
+#include "sequencer/Pattern.h"
+#include "sequencer/RecordMode.h"
+
+class TaviProcessor;
+
+namespace juce
+{
+class AudioFormatManager;
+class RangedAudioParameter;
+} // namespace juce
+
+namespace tavi
+{
+
+class PresetManager;
+class MidiMap;
+struct SampleData;
+
+class ProcessorLink
+{
+public:
+    explicit ProcessorLink (TaviProcessor& processor) noexcept;
+
+    // Everything the panel shows that the audio thread moves, read once per tick.
+    struct Display
+    {
+        float meterLevel = -60.0f;
+        float peakLeft = 0.0f, peakRight = 0.0f, rmsLeft = 0.0f, rmsRight = 0.0f;
+        int activeVoices = 0;
+        bool hostPlaying = false;
+        double hostBpm = 120.0;
+        std::array<int, kNumTracks> playSteps {};
+        int armedPlayStep = -1;
+        int currentPattern = 0, queuedPattern = -1;
+        int armedTrack = 0;
+        int lockStep = -1;
+        bool internalPlay = false, sequencerRunning = false;
+        RecordMode recordMode = RecordMode::grid;
+        int stepCursor = 0;
+        int lastNote = 60;
+        int learning = -1; // the parameter waiting for a controller, -1 when none
+
+        bool operator== (const Display&) const = default;
+    };
+    Display display() const noexcept;
+
+    // Parameters by index, in raw values (a choice's item, a switch's 0 or 1).
+    float paramValue (int index) const noexcept;
+    juce::RangedAudioParameter* parameter (int index) const noexcept;
+    void beginGesture (int index);
+    void setParam (int index, float rawValue); // between beginGesture and endGesture
+    void endGesture (int index);
+    void setParamAsGesture (int index, float rawValue); // all three at once
+
+    // The live sequence, under seqLock while the function runs.
+    void readSequence (const std::function<void (const SeqData&)>& read) const;
+    void editSequence (const std::function<void (SeqData&)>& edit);
+    // As readSequence, but gives up at once when the audio thread holds the lock.
+    bool tryReadSequence (const std::function<void (const SeqData&)>& read) const;
+    Step step (int track, int index) const; // a copy; index and track clamped
+
+    // Patterns, mutes, tracks and their sounds.
+    void selectPattern (int index);
+    bool hasPattern (int index) const noexcept;
+    void stashLivePattern();
+    void toggleMute (int track);
+    void armTrack (int track);
+    std::array<float, kNumParams> kitRow (int track) const;
+    // Puts a row back (the undo of a paste); the panel follows for the armed track.
+    void setKitRow (int track, const std::array<float, kNumParams>& values);
+    bool pasteSound (int sourceTrack, int targetTrack);
+
+    // Lock mode and the panel's notes.
+    void enterLockMode (int step);
+    void leaveLockMode();
+    void removeLock (int step, int paramIndex);
+    void panelNoteOn (int note);
+    void panelNoteOff (int note);
+
+    // Transport of the panel.
+    void setInternalPlay (bool play) noexcept;
+    void setRecordMode (RecordMode mode) noexcept;
+    void setStepCursor (int step) noexcept;
+
+    // The sampler's editable key map; refreshSampleZones makes it the one notes play from.
+    SampleData& sampleData() noexcept;
+    void refreshSampleZones();
+    juce::AudioFormatManager& audioFormats() noexcept;
+
+    PresetManager& presets() noexcept;
+
+    // MIDI learn: the next controller moved binds to the parameter.
+    void startLearning (int paramIndex) noexcept;
+    void stopLearning() noexcept;
+    void clearLearned (int paramIndex);
+    int controllerOf (int paramIndex) const noexcept;
+
+private:
+    TaviProcessor& processor;
+};
+
+} // namespace tavi
