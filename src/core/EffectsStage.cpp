@@ -10,7 +10,7 @@
 
 #include <cmath>
 
-#include "core/VectorOps.h"
+#include "dsp/VectorOps.h"
 #include "voice/ModMatrix.h"
 
 using namespace tavi;

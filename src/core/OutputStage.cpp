@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "core/VectorOps.h"
+#include "dsp/VectorOps.h"
 
 namespace tavi
 {

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "core/OutputStage.h"
-#include "core/VectorOps.h"
+#include "dsp/VectorOps.h"
 #include "persistence/PresetManager.h"
 #include "sampler/AudioFormats.h"
 #include "voice/Wavetables.h"

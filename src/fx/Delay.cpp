@@ -4,7 +4,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "core/Interpolation.h"
+#include "dsp/Interpolation.h"
 #include "params/ParamTable.h"
 
 namespace tavi

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <numbers>
 
-#include "core/Interpolation.h"
-#include "voice/VoiceMath.h"
+#include "dsp/Interpolation.h"
+#include "dsp/VoiceMath.h"
 
 namespace tavi
 {

@@ -1,6 +1,6 @@
 #include "ModMatrix.h"
 
-#include "ControlMath.h"
+#include "dsp/ControlMath.h"
 
 #include <cmath>
 #include <cstring>
