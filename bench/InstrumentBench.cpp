@@ -85,7 +85,7 @@ void sampleLoop (benchmark::State& state)
     setParam (p, pid::accuracy, 2.0f);
     SampleZone zone;
     zone.path = file.getFullPathName().toStdString();
-    zone.loopMode = 1;
+    zone.loopMode = LoopMode::forward;
     zone.loopStart = 1000;
     zone.loopEnd = 40000;
     zone.crossfade = 500;

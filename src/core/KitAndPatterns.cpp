@@ -3,15 +3,11 @@
 // also calls at the turn of a pattern.
 
 #include "core/PluginProcessor.h"
+#include "dsp/Thresholds.h"
 
 #include <cmath>
 
 using namespace tavi;
-
-namespace
-{
-constexpr float kSameValue = 1.0e-6f;
-}
 
 // Storing the panel's sound: the armed row takes the parameters' values, or the
 // sound saved when lock mode put a step's locks on the panel.

@@ -9,6 +9,7 @@
 // for host automation) and only takes seqLock for the short step update.
 
 #include "core/PluginProcessor.h"
+#include "dsp/Thresholds.h"
 
 #include <cmath>
 
@@ -61,7 +62,7 @@ void TaviProcessor::leaveLockMode()
     suppressLockWrites.store (true);
     for (int i = 0; i < kNumParams; ++i)
     {
-        if (std::abs (paramValuePtrs[(size_t) i]->load() - lockBackup[i]) <= 1.0e-6f)
+        if (std::abs (paramValuePtrs[(size_t) i]->load() - lockBackup[i]) <= kSameValue)
             continue;
         if (auto* param = parameters.getParameter (paramId (i)))
             param->setValueNotifyingHost (param->convertTo0to1 (lockBackup[i]));

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "fx/OutputStage.h"
-#include "core/VectorOps.h"
+#include "dsp/VectorOps.h"
 #include "persistence/PresetManager.h"
 #include "voice/ModMatrix.h"
 #include "sampler/AudioFormats.h"

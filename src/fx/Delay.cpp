@@ -4,7 +4,8 @@
 #include <cmath>
 #include <numbers>
 
-#include "core/Interpolation.h"
+#include "dsp/Interpolation.h"
+#include "dsp/Smoothing.h"
 #include "params/ParamTable.h"
 
 namespace tavi
@@ -13,7 +14,7 @@ namespace tavi
 void Delay::prepare (double sampleRate)
 {
     rate = sampleRate > 0.0 ? sampleRate : 48000.0;
-    smoothing = 1.0 - std::exp (-1.0 / (0.02 * rate));
+    smoothing = smoothingCoefficient (kParamSmoothingSeconds, rate);
     length = std::max (8, (int) (1.1 * rate));
     line1.assign ((size_t) length, 0.0f);
     line2.assign ((size_t) length, 0.0f);

@@ -2,7 +2,8 @@
 
 #include <algorithm>
 
-#include "core/VectorOps.h"
+#include "dsp/Smoothing.h"
+#include "dsp/VectorOps.h"
 #include "params/ParamTable.h"
 
 namespace tavi
@@ -16,7 +17,7 @@ void EffectsChain::prepare (double rate)
     delay.prepare (rate);
     space.prepare (rate);
     vintage.prepare (rate);
-    wetCoeff = 1.0f - (float) std::exp (-1.0 / (0.02 * rate));
+    wetCoeff = 1.0f - (float) std::exp (-1.0 / (kParamSmoothingSeconds * rate));
     tail = 0;
     wetSmoothed = -1.0f;
     previousDelay = {};

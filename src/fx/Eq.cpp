@@ -5,11 +5,17 @@
 #include <cmath>
 #include <numbers>
 
+#include "dsp/Smoothing.h"
+#include "dsp/Thresholds.h"
+
 namespace tavi
 {
 
 namespace
 {
+// Switching the EQ on or off fades over this time constant.
+constexpr double kEnableFadeSeconds = 0.025;
+
 // Audio-cookbook biquads, normalised by a0.
 Eq::Biquad normalise (double b0, double b1, double b2, double a0, double a1, double a2) noexcept
 {
@@ -55,7 +61,7 @@ Eq::Biquad peak (double w, double gainDb, double q) noexcept
 void Eq::prepare (double sampleRate) noexcept
 {
     rate = sampleRate > 0.0 ? sampleRate : 48000.0;
-    enableCoeff = 1.0 - std::exp (-1.0 / (0.025 * rate));
+    enableCoeff = smoothingCoefficient (kEnableFadeSeconds, rate);
     channels[0] = channels[1] = {};
     const double starts[] = { 10.0, 0.0, 300.0, 0.0, 4000.0, 1.2, 0.0, 10000.0, 0.0 };
     std::copy (std::begin (starts), std::end (starts), smoothed);
@@ -113,7 +119,7 @@ float Eq::processSample (int channel, float x) noexcept
 {
     auto& s = channels[channel & 1];
     s.level += ((on ? 1.0 : 0.0) - s.level) * enableCoeff;
-    if (! on && s.level <= 1.0e-6)
+    if (! on && s.level <= kSilenceDouble)
         return x;
 
     double y = highPassOn ? run (highPassStage, s, x) : (double) x;

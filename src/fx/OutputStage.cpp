@@ -2,7 +2,8 @@
 
 #include <cmath>
 
-#include "core/VectorOps.h"
+#include "dsp/Thresholds.h"
+#include "dsp/VectorOps.h"
 
 namespace tavi
 {
@@ -54,7 +55,7 @@ void writeToHost (juce::AudioBuffer<float>& host, const float* left, const float
 float nextMeterLevel (float previousDb, const OutputLevels& levels) noexcept
 {
     const float peak = std::max (levels.peakLeft, levels.peakRight);
-    const float level = peak <= 1.0e-6f ? -60.0f : 20.0f * std::log10 (peak);
+    const float level = peak <= kSilence ? -60.0f : 20.0f * std::log10 (peak);
     return std::max (previousDb - 0.5f, level);
 }
 

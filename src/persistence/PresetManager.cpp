@@ -2,6 +2,7 @@
 
 #include <KoltResources.h>
 
+#include "dsp/Thresholds.h"
 #include "persistence/PatternBlob.h"
 #include "persistence/PresetFormat.h"
 
@@ -111,7 +112,7 @@ bool PresetManager::hasChanged() const
     if (now.size() != snapshot.size())
         return true;
     for (size_t i = 0; i < now.size(); ++i)
-        if (std::abs (now[i] - snapshot[i]) > 1.0e-6f)
+        if (std::abs (now[i] - snapshot[i]) > kSameValue)
             return true;
     return false;
 }

@@ -90,7 +90,7 @@ SampleData readSampleElement (const juce::XmlElement* sample)
         z.tune = readFloat (*e, "tune");
         z.gain = readFloat (*e, "gain");
         z.pan = readFloat (*e, "pan");
-        z.loopMode = readInt (*e, "loop", 0);
+        z.loopMode = static_cast<LoopMode> (readInt (*e, "loop", 0));
         z.loopStart = readInt64 (*e, "loopStart", 0);
         z.loopEnd = readInt64 (*e, "loopEnd", 0);
         z.crossfade = readInt (*e, "crossfade", 0);

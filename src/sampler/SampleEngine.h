@@ -33,6 +33,14 @@ struct LoadedSample
 
 using SampleRef = std::shared_ptr<const LoadedSample>;
 
+// Stored as its number (the state's "loop" attribute), so the values are fixed.
+enum class LoopMode : int32_t
+{
+    off = 0,
+    forward = 1,
+    pingPong = 2
+};
+
 struct SampleZone
 {
     std::string path;
@@ -42,7 +50,7 @@ struct SampleZone
     float tune = 0.0f; // cents
     float gain = 0.0f; // dB
     float pan = 0.0f;  // -1..1, added to the sampler's pan
-    int32_t loopMode = 0; // 0 off, 1 forward, 2 ping-pong
+    LoopMode loopMode = LoopMode::off;
     int64_t loopStart = 0, loopEnd = 0;
     int32_t crossfade = 0; // frames
     int64_t start = 0;
@@ -57,7 +65,7 @@ struct PlaybackZone
 {
     int32_t root = 60;
     float tune = 0.0f, gain = 0.0f, pan = 0.0f;
-    int32_t loopMode = 0;
+    LoopMode loopMode = LoopMode::off;
     int64_t loopStart = 0, loopEnd = 0;
     int32_t crossfade = 0;
     int64_t start = 0, end = -1;

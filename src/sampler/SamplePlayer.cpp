@@ -4,8 +4,8 @@
 #include <cmath>
 #include <numbers>
 
-#include "core/Interpolation.h"
-#include "voice/VoiceMath.h"
+#include "dsp/Interpolation.h"
+#include "dsp/VoiceMath.h"
 
 namespace tavi
 {
@@ -32,7 +32,7 @@ void SamplePlayer::start (const PlaybackZone& z, float startFraction) noexcept
     position = (double) first + (double) (end - first) * std::clamp (startFraction, 0.0f, 1.0f);
     direction = 1;
 
-    looping = z.loopMode != 0 && z.loopStart < z.loopEnd && z.loopEnd <= frames;
+    looping = z.loopMode != LoopMode::off && z.loopStart < z.loopEnd && z.loopEnd <= frames;
     loopStart = (double) z.loopStart;
     loopEnd = (double) z.loopEnd;
     crossfade = looping ? std::clamp ((double) z.crossfade, 0.0, (loopEnd - loopStart) / 2.0) : 0.0;
@@ -116,11 +116,11 @@ void SamplePlayer::process (float& left, float& right) noexcept
     position += direction * increment;
     if (looping)
     {
-        if (zone.loopMode == 1 && position >= loopEnd)
+        if (zone.loopMode == LoopMode::forward && position >= loopEnd)
         {
             position -= loopEnd - loopStart;
         }
-        else if (zone.loopMode == 2)
+        else if (zone.loopMode == LoopMode::pingPong)
         {
             if (direction > 0 && position > loopEnd)
             {

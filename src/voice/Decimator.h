@@ -8,7 +8,7 @@
 // compute their coefficients there). prepare() and reset() run wherever the
 // synth is prepared, process() on the audio thread; all state is in fixed arrays.
 
-#include "HalfBand.h"
+#include "dsp/HalfBand.h"
 
 namespace tavi
 {

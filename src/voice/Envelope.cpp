@@ -1,6 +1,6 @@
 #include "Envelope.h"
 
-#include "ControlMath.h"
+#include "dsp/ControlMath.h"
 
 #include <cmath>
 

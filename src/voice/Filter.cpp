@@ -1,7 +1,7 @@
 #include "Filter.h"
 
-#include "ControlMath.h"
-#include "VoiceMath.h"
+#include "dsp/ControlMath.h"
+#include "dsp/VoiceMath.h"
 
 #include <cmath>
 

@@ -1,7 +1,7 @@
 #include "FilterSection.h"
 
-#include "ControlMath.h"
-#include "Lanes.h"
+#include "dsp/ControlMath.h"
+#include "dsp/Lanes.h"
 
 #include <cmath>
 #include <cstring>

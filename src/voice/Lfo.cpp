@@ -1,7 +1,7 @@
 #include "Lfo.h"
 
-#include "ControlMath.h"
-#include "VoiceMath.h"
+#include "dsp/ControlMath.h"
+#include "dsp/VoiceMath.h"
 
 #include <algorithm>
 #include <cmath>

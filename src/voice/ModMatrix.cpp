@@ -1,6 +1,7 @@
 #include "ModMatrix.h"
 
-#include "ControlMath.h"
+#include "dsp/ControlMath.h"
+#include "dsp/Thresholds.h"
 
 #include <cmath>
 #include <cstring>
@@ -24,7 +25,7 @@ void ModMatrix::takeSlots (const Slots& slots) noexcept
         const auto& slot = slots[i];
         if (slot.source <= modSrc::off || slot.source >= kNumModSources
             || slot.destination <= modDst::off || slot.destination >= kNumModDestinations
-            || ! (std::abs (slot.amount) >= 1.0e-6f))
+            || ! (std::abs (slot.amount) >= kSameValue)) // an amount of 0, or NaN
             continue;
         activeSlots[static_cast<std::size_t> (numActive++)] = static_cast<int8_t> (i);
     }

@@ -1,7 +1,7 @@
 #include "Oscillator.h"
 
-#include "VoiceMath.h"
 #include "Wavetables.h"
+#include "dsp/VoiceMath.h"
 
 #include <algorithm>
 #include <bit>

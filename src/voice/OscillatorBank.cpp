@@ -1,7 +1,7 @@
 #include "OscillatorBank.h"
 
 #include "ModMatrix.h"
-#include "VoiceMath.h"
+#include "dsp/VoiceMath.h"
 #include "params/VoiceParams.h"
 
 #include <algorithm>

@@ -1,5 +1,7 @@
 #include "Wavetables.h"
 
+#include "dsp/Thresholds.h"
+
 #include <algorithm>
 #include <cmath>
 #include <complex>
@@ -140,7 +142,7 @@ Wavetables::Wavetables()
                 synthesise (amps, level, frame + (size_t) level * kTableSize);
 
             // One gain per frame, from level 0, so the levels of a frame match in loudness.
-            float peak = 1.0e-6f;
+            float peak = kSilence; // keeps the gain finite for a silent frame
             for (int i = 0; i < kTableSize; ++i)
                 peak = std::max (peak, std::abs (frame[i]));
 

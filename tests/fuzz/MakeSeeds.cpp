@@ -70,14 +70,14 @@ void fillInstrument (TaviProcessor& p)
     low.path = high.path = sample;
     low.name = "low";
     low.keyHigh = 59;
-    low.loopMode = 1;
+    low.loopMode = LoopMode::forward;
     low.loopStart = 100;
     low.loopEnd = 3000;
     low.crossfade = 200;
     high.name = "high";
     high.keyLow = 60;
     high.root = 72;
-    high.loopMode = 2;
+    high.loopMode = LoopMode::pingPong;
     high.loopStart = 500;
     high.loopEnd = 3900;
     high.start = 10;

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <utility>
 
 #include "core/PluginProcessor.h"
 #include "core/ProcessorTestAccess.h"
 #include "persistence/LegacyState.h"
 #include "persistence/PatternBlob.h"
+#include "persistence/SampleState.h"
 
 using namespace tavi;
 
@@ -133,7 +135,7 @@ TEST (StateFormat, EverythingComesBackBitForBitInASecondInstance)
     zone.tune = -12.345678f;
     zone.gain = 1.0f / 3.0f;
     zone.pan = -0.25f;
-    zone.loopMode = 2;
+    zone.loopMode = LoopMode::pingPong;
     zone.loopStart = 3000000000LL;
     zone.loopEnd = 5000000000LL;
     zone.crossfade = 64;
@@ -170,6 +172,28 @@ TEST (StateFormat, EverythingComesBackBitForBitInASecondInstance)
     EXPECT_EQ (b.sampleData.sliceMarkers, (std::vector<int64_t> { 0, 4410, 8820 }));
     EXPECT_EQ (b.sampleData.sliceBaseNote, 48);
     EXPECT_EQ (ProcessorTestAccess::sampleEngine (b).activeZones().size(), 1u); // listed, though its file is missing
+}
+
+TEST (StateFormat, TheLoopModeIsStoredAsItsNumber)
+{
+    // Saved states hold the number: the enum's values must never move.
+    const std::pair<LoopMode, const char*> cases[] = { { LoopMode::off, "0" },
+                                                       { LoopMode::forward, "1" },
+                                                       { LoopMode::pingPong, "2" } };
+    for (const auto& [mode, text] : cases)
+    {
+        SampleData data;
+        data.zones.resize (1);
+        data.zones[0].loopMode = mode;
+        juce::XmlElement sample ("sample");
+        writeSampleElement (sample, data);
+        ASSERT_NE (sample.getChildByName ("zone"), nullptr);
+        EXPECT_EQ (sample.getChildByName ("zone")->getStringAttribute ("loop"), juce::String (text));
+
+        const auto read = readSampleElement (&sample);
+        ASSERT_EQ (read.zones.size(), 1u);
+        EXPECT_EQ ((int) read.zones[0].loopMode, (int) mode) << text;
+    }
 }
 
 TEST (StateFormat, TheReaderToleratesOddButHonestBlocks)

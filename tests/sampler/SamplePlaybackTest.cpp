@@ -56,7 +56,7 @@ TEST (SamplePlayback, StartLoopAndEndFollowTheZone)
 
     zone.start = 0;
     zone.end = -1;
-    zone.loopMode = 1;
+    zone.loopMode = LoopMode::forward;
     zone.loopStart = 1000;
     zone.loopEnd = 3000;
     player.start (zone, 0.0f);
@@ -70,7 +70,7 @@ TEST (SamplePlayback, StartLoopAndEndFollowTheZone)
     play (player, 4001, 440.0f, false);
     EXPECT_FALSE (player.isPlaying());
 
-    zone.loopMode = 2; // ping-pong turns at both ends
+    zone.loopMode = LoopMode::pingPong; // turns at both ends
     zone.loopEnd = 3000;
     player.start (zone, 0.0f);
     play (player, 3500, 440.0f, false);
@@ -109,7 +109,7 @@ TEST (SamplePlayback, ACrossfadedLoopJoinsWithoutAClick)
     {
         PlaybackZone zone;
         zone.sample = sample.get();
-        zone.loopMode = 1;
+        zone.loopMode = LoopMode::forward;
         zone.loopStart = 2000;
         zone.loopEnd = 3037;
         zone.crossfade = crossfade;

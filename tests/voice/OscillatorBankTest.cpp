@@ -1,8 +1,8 @@
+#include "dsp/VoiceMath.h"
+#include "params/VoiceParams.h"
 #include "voice/Decimator.h"
 #include "voice/ModMatrix.h"
 #include "voice/OscillatorBank.h"
-#include "voice/VoiceMath.h"
-#include "params/VoiceParams.h"
 
 #include "SignalAnalysis.h"
 

@@ -1,4 +1,4 @@
-#include "voice/VoiceMath.h"
+#include "dsp/VoiceMath.h"
 
 #include <gtest/gtest.h>
 

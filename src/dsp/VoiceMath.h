@@ -5,8 +5,8 @@
 // that NaN inputs land on a finite value instead of reaching an integer
 // conversion. The generic clamp and xorshift live in ControlMath.h.
 
-#include "ControlMath.h"
-#include "Lanes.h"
+#include "dsp/ControlMath.h"
+#include "dsp/Lanes.h"
 
 #include <bit>
 #include <cmath>

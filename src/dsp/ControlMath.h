@@ -1,7 +1,8 @@
 #pragma once
 
-// Inline helpers shared by the voice's control units (envelopes, LFOs, matrix,
-// filter control). Pure functions on values: safe from any thread.
+// Inline helpers on control values, shared by the voice's control units
+// (envelopes, LFOs, matrix, filter control) and the sampler. Pure functions on
+// values: safe from any thread.
 
 #include <cmath>
 #include <cstddef>
