@@ -68,8 +68,7 @@ void sequencerCase (benchmark::State& state, bool extreme)
 
     juce::AudioBuffer<float> buffer (2, kBlock);
     juce::MidiBuffer midi;
-    const auto threadSeconds = []
-    {
+    const auto threadSeconds = [] {
         timespec t {};
         clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
         return (double) t.tv_sec + 1.0e-9 * (double) t.tv_nsec;

@@ -49,8 +49,7 @@ class LockProbe
 public:
     explicit LockProbe (juce::SpinLock& l) : lock (l)
     {
-        thread = std::thread ([this]
-        {
+        thread = std::thread ([this] {
             while (running.load (std::memory_order_relaxed))
             {
                 // Only a lock found busy counts, which keeps this thread's own

@@ -51,12 +51,11 @@ struct BlockEventList
     // sample it ends on is not cut by its own note-off.
     void sort() noexcept
     {
-        std::sort (events, events + count, [] (const BlockEvent& a, const BlockEvent& b)
-                   {
-                       if (a.offset != b.offset)
-                           return a.offset < b.offset;
-                       return a.isNoteOff() && ! b.isNoteOff();
-                   });
+        std::sort (events, events + count, [] (const BlockEvent& a, const BlockEvent& b) {
+            if (a.offset != b.offset)
+                return a.offset < b.offset;
+            return a.isNoteOff() && ! b.isNoteOff();
+        });
     }
 };
 

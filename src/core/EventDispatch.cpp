@@ -42,8 +42,7 @@ void TaviProcessor::runSequencer (int n, BlockEventList& events) noexcept
     SeqEvent first[Sequencer::kMaxEvents];
     int count = 0;
 
-    const auto run = [this] (const HostClock& clock, int samples, SeqEvent* out)
-    {
+    const auto run = [this] (const HostClock& clock, int samples, SeqEvent* out) {
         const juce::SpinLock::ScopedLockType lock (seqLock);
         return sequencer.process (liveSeq, seqSettings, clock, samples, out);
     };

@@ -59,8 +59,7 @@ void TaviProcessor::getStateInformation (juce::MemoryBlock& destData)
 // the range (and the zeros of an empty kit) are kept to the bit.
 void TaviProcessor::sanitiseRestoredValues (PatternSlot& slot)
 {
-    const auto limit = [this] (int index, float value)
-    {
+    const auto limit = [this] (int index, float value) {
         if (! std::isfinite (value))
             return paramDefault (index);
         const auto range = parameters.getParameterRange (paramId (index));

@@ -16,6 +16,8 @@
   #define KOLT_LANES_NEON 1
 #endif
 
+// One operation to a line, the three forms side by side.
+// clang-format off
 namespace tavi::lanes
 {
 
@@ -188,3 +190,4 @@ inline F4 flushTiny (F4 x) noexcept { return zeroWhere (abs (x) < splat (1.0e-15
 inline M4 isFinite (F4 x) noexcept { return (x - x) == splat (0.0f); }
 
 } // namespace tavi::lanes
+// clang-format on

@@ -16,14 +16,14 @@ namespace tavi
 
 struct DelayControls
 {
-    int mode = 0; // 0 off, 1 mono, 2 stereo
+    int mode = 0;                         // 0 off, 1 mono, 2 stereo
     float time1 = 375.0f, time2 = 250.0f; // ms
     bool sync = false;
-    int division1 = 0, division2 = 0; // LFO division choices
+    int division1 = 0, division2 = 0;         // LFO division choices
     float feedback1 = 0.0f, feedback2 = 0.0f; // percent
     bool pingPong = false;
-    float mix = 100.0f;  // percent
-    float tone = 55.0f;  // percent
+    float mix = 100.0f; // percent
+    float tone = 55.0f; // percent
     double tempo = 120.0;
     float timeAmount = 0.0f, feedbackAmount = 0.0f, mixAmount = 0.0f; // matrix, -1..1
 };

@@ -22,12 +22,14 @@ namespace tavi
 
 // Effect amounts that the newest sounding voice's matrix adds, in its destination
 // order from Space decay.
+// clang-format off
 enum EffectAmount : int
 {
     spaceDecayAmount = 0, spaceLevelAmount, wetAmount, spaceSizeAmount, spaceModAmount,
     delayTimeAmount, delayFeedbackAmount, delayMixAmount, eqLowAmount, eqHighAmount, eqDriveAmount,
     kNumEffectAmounts
 };
+// clang-format on
 
 // Unity up to 0.985, then a tanh knee that never passes 1.
 inline float softClip (float x) noexcept

@@ -18,7 +18,7 @@ struct EqControls
     float lowGain = 0.0f, lowFreq = 300.0f;
     float midGain = 0.0f, midFreq = 4000.0f, midQ = 1.2f;
     float highGain = 0.0f, highFreq = 10000.0f;
-    float drive = 0.0f;                                       // dB, 0..12
+    float drive = 0.0f;                                            // dB, 0..12
     float lowAmount = 0.0f, highAmount = 0.0f, driveAmount = 0.0f; // matrix, -1..1
 };
 

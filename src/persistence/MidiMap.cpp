@@ -108,8 +108,7 @@ void MidiMap::drain (juce::AudioProcessorValueTreeState& parameters)
     }
 
     const auto scope = fifo.read (fifo.getNumReady());
-    const auto apply = [&] (int start, int count)
-    {
+    const auto apply = [&] (int start, int count) {
         for (int i = start; i < start + count; ++i)
         {
             const auto& move = queue[(size_t) i];

@@ -12,13 +12,11 @@ bool isPlainXml (const juce::String& text)
 {
     using Ascii = juce::CharPointer_ASCII;
     auto p = text.getCharPointer();
-    const auto at = [&p] (const char* word)
-    {
+    const auto at = [&p] (const char* word) {
         return juce::CharacterFunctions::compareUpTo (p, Ascii (word), (int) std::strlen (word)) == 0;
     };
     // Leaves p on the last character of `end`; false when the text stops first.
-    const auto skipPast = [&p] (const char* end)
-    {
+    const auto skipPast = [&p] (const char* end) {
         const int found = p.indexOf (Ascii (end));
         if (found < 0)
             return false;
@@ -26,7 +24,12 @@ bool isPlainXml (const juce::String& text)
         return true;
     };
 
-    enum class In { content, tag, value } where = In::content;
+    enum class In
+    {
+        content,
+        tag,
+        value
+    } where = In::content;
     juce::juce_wchar quote = 0;
     int depth = 0;
     for (; ! p.isEmpty(); ++p)

@@ -15,8 +15,7 @@ namespace
 // afterwards (every instance of the instrument shares them).
 const juce::var& compiledFactoryPresets()
 {
-    static const juce::var presets = []
-    {
+    static const juce::var presets = [] {
         const auto bank = juce::JSON::parse (PresetManager::compiledFactoryBankText());
         return bank.isObject() && bank["presets"].isArray() ? bank["presets"] : juce::var();
     }();
@@ -213,8 +212,7 @@ bool PresetManager::loadFactory (const juce::var& preset)
         float current[kNumParams];
         for (int i = 0; i < kNumParams; ++i)
             current[i] = parameters.getRawParameterValue (paramId (i))->load();
-        instrument.editKit ([&current] (KitImage& kit)
-        {
+        instrument.editKit ([&current] (KitImage& kit) {
             for (auto& row : kit)
                 std::copy (std::begin (current), std::end (current), std::begin (row));
         });
@@ -225,8 +223,7 @@ bool PresetManager::loadFactory (const juce::var& preset)
 
     if (const auto* rows = preset["kit"].getArray(); rows != nullptr && ! rows->isEmpty())
     {
-        instrument.editKit ([this, rows] (KitImage& kit)
-        {
+        instrument.editKit ([this, rows] (KitImage& kit) {
             for (int j = 0; j < std::min (rows->size(), kNumTracks); ++j)
             {
                 auto* object = rows->getReference (j).getDynamicObject();
@@ -265,8 +262,7 @@ juce::Result PresetManager::loadSoundToTrack (int index, int track)
         return fail;
 
     instrument.storePanelSoundInArmedRow();
-    instrument.editKit ([&values, track] (KitImage& kit)
-    {
+    instrument.editKit ([&values, track] (KitImage& kit) {
         auto* row = kit[juce::jlimit (0, kNumTracks - 1, track)];
         for (int i = 0; i < kNumParams; ++i)
             if (isTrackParam (i))

@@ -8,8 +8,7 @@ namespace tavi
 SampleRef SampleEngine::load (const std::string& path) const
 {
     auto result = std::make_shared<LoadedSample>();
-    const auto fail = [&result] (const juce::String& message)
-    {
+    const auto fail = [&result] (const juce::String& message) {
         result->error = message.toStdString();
         return result;
     };

@@ -32,21 +32,21 @@ constexpr int kMaxLocks = 48;
 
 struct Step
 {
-    uint8_t trig = 0;     // 1: the step starts its notes
-    uint8_t lockTrig = 0; // 1: locks without notes; only looked at while trig is 0
+    uint8_t trig = 0;                                  // 1: the step starts its notes
+    uint8_t lockTrig = 0;                              // 1: locks without notes; only looked at while trig is 0
     int8_t notes[kMaxNotesPerStep] { 60, -1, -1, -1 }; // -1: empty slot
-    uint8_t velocity = 100;   // 1..127
-    uint8_t accent = 0;       // nonzero: full velocity
-    uint8_t slide = 0;        // nonzero: glide from the last sequencer voice
-    uint8_t chance = 100;     // percent; 100 or more always plays
-    uint8_t condition = 0;    // A (high nibble) of every B (low nibble) rounds; B 0: none
-    int8_t micro = 0;         // 24ths of a step, negative is early
-    uint8_t retrigRate = 0;   // 0 off, 1..8 index the retrig rates
-    uint8_t retrigHits = 0;   // hits including the first; 0 acts as 1
-    int8_t retrigDecay = 0;   // dB per hit
+    uint8_t velocity = 100;                            // 1..127
+    uint8_t accent = 0;                                // nonzero: full velocity
+    uint8_t slide = 0;                                 // nonzero: glide from the last sequencer voice
+    uint8_t chance = 100;                              // percent; 100 or more always plays
+    uint8_t condition = 0;                             // A (high nibble) of every B (low nibble) rounds; B 0: none
+    int8_t micro = 0;                                  // 24ths of a step, negative is early
+    uint8_t retrigRate = 0;                            // 0 off, 1..8 index the retrig rates
+    uint8_t retrigHits = 0;                            // hits including the first; 0 acts as 1
+    int8_t retrigDecay = 0;                            // dB per hit
     uint8_t padding = 0;
-    float length = 1.0f;      // in steps
-    int32_t lockCount = 0;    // 0..kMaxLocks
+    float length = 1.0f;   // in steps
+    int32_t lockCount = 0; // 0..kMaxLocks
     int16_t lockParam[kMaxLocks] {};
     float lockValue[kMaxLocks] {}; // raw parameter values
 

@@ -73,7 +73,7 @@ int Sequencer::process (const SeqData& seq, const SeqSettings& settings, const H
         const auto& track = seq.tracks[i];
         const int length = track.playedLength();
         const double r = bpm * stepsPerBeat (track.scale) / 60.0 / sampleRate; // steps per sample
-        const double t = r > 0.0 ? 1.0 / r : 0.0;                               // samples per step
+        const double t = r > 0.0 ? 1.0 / r : 0.0;                              // samples per step
 
         double m = followHost ? wrap (stepsPerBeat (track.scale) * clock.ppq, length) : positions[i];
         if (continuing)

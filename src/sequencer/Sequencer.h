@@ -37,9 +37,9 @@ struct SeqEvent
     int32_t offset = 0;
     int32_t track = -1; // 0..7 for note-ons and lock trigs, -1 for note-offs
     int32_t step = -1;
-    int32_t note = -1;  // -1 for a lock trig
+    int32_t note = -1; // -1 for a lock trig
     float velocity = 0.0f;
-    bool on = false;    // note-ons and lock trigs
+    bool on = false; // note-ons and lock trigs
 };
 
 // Steps per beat of a track scale: 2, 4 or 8.

@@ -155,10 +155,10 @@ float Filter::process (float input, float cutoffHz, float resonance, FilterMode 
     switch (mode)
     {
         case FilterMode::bp12: return run<FilterMode::bp12> (input, resonance);
-        case FilterMode::bp6:  return run<FilterMode::bp6> (input, resonance);
+        case FilterMode::bp6: return run<FilterMode::bp6> (input, resonance);
         case FilterMode::hp12: return run<FilterMode::hp12> (input, resonance);
         case FilterMode::lp24:
-        default:               return run<FilterMode::lp24> (input, resonance);
+        default: return run<FilterMode::lp24> (input, resonance);
     }
 }
 

@@ -71,9 +71,9 @@ float Lfo::process (float rateHz, float rateMod, LfoWave wave) noexcept
     float raw = 0.0f;
     switch (wave)
     {
-        case LfoWave::sine:       raw = sinTwoPi (p); break; // within 2e-7 of std::sin
-        case LfoWave::triangle:   raw = p < 0.5f ? 4.0f * p - 1.0f : 3.0f - 4.0f * p; break;
-        case LfoWave::square:     raw = p < 0.5f ? 1.0f : -1.0f; break;
+        case LfoWave::sine: raw = sinTwoPi (p); break; // within 2e-7 of std::sin
+        case LfoWave::triangle: raw = p < 0.5f ? 4.0f * p - 1.0f : 3.0f - 4.0f * p; break;
+        case LfoWave::square: raw = p < 0.5f ? 1.0f : -1.0f; break;
         case LfoWave::sampleHold: raw = heldValue; break;
     }
 

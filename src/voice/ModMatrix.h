@@ -25,6 +25,8 @@ constexpr int kNumModDestinations = 48;
 constexpr int kNumEffectModDestinations = 11;
 
 // Source indices: the order of the matrix source choices.
+// The tables read better several names to a line.
+// clang-format off
 namespace modSrc
 {
 enum : int32_t { off = 0, lfo1, lfo2, envFilter, envAmp, velocity, aftertouch, modWheel, key, random, env3 };
@@ -46,6 +48,7 @@ enum : int32_t
 static_assert (eqDrive == kNumModDestinations - 1);
 static_assert (eqDrive - spaceDecay + 1 == kNumEffectModDestinations);
 } // namespace modDst
+// clang-format on
 
 // The source values of one host sample, indexed by modSrc (entry 0 unused):
 // LFO 1 raw x fade, LFO 2 raw, the three envelope levels, velocity 0..1,

@@ -17,11 +17,11 @@ namespace
 // The per-sample helpers below are only called from this file; inlining them into
 // process() keeps the wave code free of calls.
 #if defined(__GNUC__) || defined(__clang__)
- #define KOLT_OSC_INLINE inline __attribute__ ((always_inline))
+  #define KOLT_OSC_INLINE inline __attribute__ ((always_inline))
 #elif defined(_MSC_VER)
- #define KOLT_OSC_INLINE __forceinline
+  #define KOLT_OSC_INLINE __forceinline
 #else
- #define KOLT_OSC_INLINE inline
+  #define KOLT_OSC_INLINE inline
 #endif
 
 constexpr int kStairSteps = 256; // an 8-bit counter into a resistor ladder

@@ -111,11 +111,11 @@ private:
     float frequency = kUnset, shape = kUnset;
     float dt = 0.0f, invDt = 0.0f;           // phase increment per sample
     float stairDt = 0.0f, invStairDt = 0.0f; // increment of the staircase counter's own ramp, 256 dt
-    bool stairOn = false;     // the steps are dropped once they come faster than 0.45 of the rate
+    bool stairOn = false;                    // the steps are dropped once they come faster than 0.45 of the rate
     float pulseWidth = 0.5f;
-    int tableLevel = 0;                      // the band limit for the frequency
-    bool tableLevelStale = true;             // the frequency moved since tableLevel was found
-    int frameIndex = -1, frameLevel = -1;    // what frameA / frameB were looked up for
+    int tableLevel = 0;                   // the band limit for the frequency
+    bool tableLevelStale = true;          // the frequency moved since tableLevel was found
+    int frameIndex = -1, frameLevel = -1; // what frameA / frameB were looked up for
     const float* frameA = nullptr;
     const float* frameB = nullptr;
     float frameMix = 0.0f;

@@ -23,15 +23,15 @@ class ModMatrix;
 // accumulated amounts; the scaling happens in setControl).
 struct SourceModulation
 {
-    float pitch[4] {};      // "Pitch osc 1..4": +2 a octaves
-    float shapeAll = 0.0f;  // "Shape all": +0.5 a on every shape
-    float level[4] {};      // "Osc 1..4 level": +a on the linear gain
+    float pitch[4] {};     // "Pitch osc 1..4": +2 a octaves
+    float shapeAll = 0.0f; // "Shape all": +0.5 a on every shape
+    float level[4] {};     // "Osc 1..4 level": +a on the linear gain
     float subLevel = 0.0f, h1Level = 0.0f, noiseLevel = 0.0f;
-    float pan[4] {};        // "Pan osc 1..4"
-    float subPan = 0.0f;    // "Pan sub", also moves H1
+    float pan[4] {};     // "Pan osc 1..4"
+    float subPan = 0.0f; // "Pan sub", also moves H1
     float noisePan = 0.0f;
-    float fm[4] {};         // "FM osc 1..4": +a on the FM amount before squaring
-    float lfoShape = 0.0f;  // LFO 1 on Shape: 0.5 x its output (LfoTargets::shapeOffset), else 0
+    float fm[4] {};        // "FM osc 1..4": +a on the FM amount before squaring
+    float lfoShape = 0.0f; // LFO 1 on Shape: 0.5 x its output (LfoTargets::shapeOffset), else 0
 
     // The entries above, from this host sample's matrix.
     static SourceModulation fromMatrix (const ModMatrix& matrix, float lfoShape) noexcept;
@@ -113,7 +113,7 @@ private:
 
     // What the oscillators' controls take from the parameters alone, one entry per
     // oscillator so that the per-sample part runs four-wide.
-    float pitchBase[4] {};   // octave and detune, in octaves
+    float pitchBase[4] {}; // octave and detune, in octaves
     float ratioParam[4] {}, shapeParam[4] {}, shapeOffset[4] {}, fmParam[4] {}, levelParam[4] {}, panParam[4] {};
 
     // Per host sample most inputs repeat; these keep what follows from them.

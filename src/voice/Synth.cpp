@@ -99,8 +99,7 @@ void Synth::allSoundOff() noexcept
 
 Voice* Synth::findSlideVoice() noexcept
 {
-    const auto newest = [this] (bool heldOnly)
-    {
+    const auto newest = [this] (bool heldOnly) {
         Voice* best = nullptr;
         for (auto& v : voices)
             if (v.source == Voice::sequencer && (heldOnly ? v.isHeld() : v.isActive())

@@ -254,7 +254,7 @@ int Voice::renderSources (FilterLanes& lanes, int lane, int numSteps, bool first
         matrix.process (p.mod, sources, paramsUnchanged);
 
         const float semitones = static_cast<float> (note - 69) + drift * p.analogue * 0.01f + perf.bend * p.bendRange
-                                + 24.0f * matrix.amount (modDst::pitchAll) + targets.pitchSemitones + glideOffset;
+                              + 24.0f * matrix.amount (modDst::pitchAll) + targets.pitchSemitones + glideOffset;
         lastSemitones = control::clamp (semitones, kLowestSemitones, kHighestSemitones);
         if (! control::sameBits (lastSemitones, baseHzSemitones))
         {
@@ -306,8 +306,7 @@ int Voice::renderSources (FilterLanes& lanes, int lane, int numSteps, bool first
 void Voice::mixLane (const FilterLanes& lanes, int lane, int count, float* left, float* right) noexcept
 {
     float subLeft[4] {}, subRight[4] {};
-    const auto take = [&] (int i)
-    {
+    const auto take = [&] (int i) {
         for (int k = 0; k < factor; ++k)
         {
             subLeft[k] = lanes.left[i * factor + k][lane];

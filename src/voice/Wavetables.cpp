@@ -18,8 +18,7 @@ constexpr double kPi = std::numbers::pi;
 // In-place radix-2 inverse DFT without scaling (the frames are normalised afterwards).
 void inverseFft (std::vector<std::complex<double>>& x)
 {
-    static const auto twiddles = []
-    {
+    static const auto twiddles = [] {
         std::vector<std::complex<double>> w ((size_t) Wavetables::kTableSize / 2);
         for (size_t k = 0; k < w.size(); ++k)
         {
@@ -61,9 +60,7 @@ void inverseFft (std::vector<std::complex<double>>& x)
 void voxSpectrum (int frame, std::vector<float>& amps)
 {
     // Formants F1, F2, F3 of eight vowels, sung on 110 Hz.
-    static const double formants[8][3] = { { 730, 1090, 2440 }, { 530, 1840, 2480 }, { 270, 2290, 3010 },
-                                           { 300, 1750, 2400 }, { 300, 870, 2240 },  { 570, 840, 2410 },
-                                           { 650, 1000, 2400 }, { 500, 1500, 2500 } };
+    static const double formants[8][3] = { { 730, 1090, 2440 }, { 530, 1840, 2480 }, { 270, 2290, 3010 }, { 300, 1750, 2400 }, { 300, 870, 2240 }, { 570, 840, 2410 }, { 650, 1000, 2400 }, { 500, 1500, 2500 } };
     static const double weights[3] = { 1.0, 0.6, 0.6 };
 
     for (int k = 1; k <= 64; ++k)
@@ -96,10 +93,7 @@ void bellSpectrum (int frame, std::vector<float>& amps)
 void organSpectrum (int frame, std::vector<float>& amps)
 {
     // Nine drawbars per registration, in drawbar order, and the harmonic each one sounds.
-    static const int registrations[8][9] = { { 8, 0, 0, 0, 0, 0, 0, 0, 0 }, { 8, 0, 8, 0, 0, 0, 0, 0, 0 },
-                                             { 8, 0, 8, 8, 0, 0, 0, 0, 0 }, { 8, 8, 8, 0, 0, 0, 0, 0, 0 },
-                                             { 8, 0, 8, 8, 8, 0, 0, 0, 0 }, { 8, 8, 8, 8, 8, 8, 0, 0, 0 },
-                                             { 8, 6, 8, 8, 6, 8, 4, 4, 4 }, { 8, 8, 8, 8, 8, 8, 8, 8, 8 } };
+    static const int registrations[8][9] = { { 8, 0, 0, 0, 0, 0, 0, 0, 0 }, { 8, 0, 8, 0, 0, 0, 0, 0, 0 }, { 8, 0, 8, 8, 0, 0, 0, 0, 0 }, { 8, 8, 8, 0, 0, 0, 0, 0, 0 }, { 8, 0, 8, 8, 8, 0, 0, 0, 0 }, { 8, 8, 8, 8, 8, 8, 0, 0, 0 }, { 8, 6, 8, 8, 6, 8, 4, 4, 4 }, { 8, 8, 8, 8, 8, 8, 8, 8, 8 } };
     static const int harmonics[9] = { 1, 3, 2, 4, 6, 8, 10, 12, 16 };
 
     for (int d = 0; d < 9; ++d)

@@ -17,7 +17,7 @@ namespace tavi
 class Wavetables
 {
 public:
-    static constexpr int kFirstWave = 4;  // Vox; the table waves are 4..7
+    static constexpr int kFirstWave = 4; // Vox; the table waves are 4..7
     static constexpr int kNumWaves = 4;
     static constexpr int kNumFrames = 8;
     static constexpr int kNumLevels = 10; // level L holds harmonics 1 .. 1024 >> L

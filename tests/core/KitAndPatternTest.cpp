@@ -63,7 +63,7 @@ TEST (Patterns, ChoosingWhileStoppedSwitchesAtOnceAndANewPatternKeepsTheSounds)
     EXPECT_EQ (s.processor.currentPattern.load(), 18);
     EXPECT_EQ (s.processor.queuedPattern.load(), -1);
     EXPECT_EQ (patternName (s.processor.currentPattern.load()), "B03");
-    EXPECT_TRUE (s.step (0, 0).isEmpty());               // a new pattern starts empty
+    EXPECT_TRUE (s.step (0, 0).isEmpty());                              // a new pattern starts empty
     EXPECT_FLOAT_EQ (kitValue (s.processor, 4, pid::fACutoff), 640.0f); // with the current sounds
     EXPECT_FLOAT_EQ (s.raw (pid::fACutoff), 640.0f);
 

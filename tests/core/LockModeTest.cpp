@@ -16,7 +16,7 @@ TEST (LockMode, TheHeldStepShowsItsLocksWhileTheSoundPlaysOnAndLeavingRestoresTh
     EXPECT_NEAR (s.raw (pid::fACutoff), 2000.0f, 1.0f);
     s.block();
     EXPECT_FLOAT_EQ (ProcessorTestAccess::sharedVoiceParams (s.processor).filterA.cutoff, 500.0f); // still the sound
-    ASSERT_EQ (s.step (0, 3).lockCount, 1);                                       // rewritten, not doubled
+    ASSERT_EQ (s.step (0, 3).lockCount, 1);                                                        // rewritten, not doubled
 
     s.processor.leaveLockMode();
     EXPECT_FLOAT_EQ (s.raw (pid::fACutoff), 500.0f);

@@ -56,8 +56,7 @@ TEST (Processor, PresentsItselfAsAStereoInstrumentWithOneProgram)
     EXPECT_EQ (p.getBus (false, 0)->getName(), "Output");
     EXPECT_EQ (p.getBus (false, 0)->getCurrentLayout(), juce::AudioChannelSet::stereo());
 
-    auto layoutWith = [] (const juce::AudioChannelSet& set)
-    {
+    auto layoutWith = [] (const juce::AudioChannelSet& set) {
         juce::AudioProcessor::BusesLayout layout;
         layout.outputBuses.add (set);
         return layout;
@@ -250,8 +249,7 @@ TEST (Processor, CorruptStateBlocksChangeNothing)
     for (size_t i = 0; i < noise.getSize(); ++i)
         noise[i] = (char) random.nextInt (256);
 
-    auto envelope = [] (const juce::String& xml, int claimedLength)
-    {
+    auto envelope = [] (const juce::String& xml, int claimedLength) {
         juce::MemoryBlock block;
         juce::MemoryOutputStream out (block, false);
         out.writeInt (0x21324356);
@@ -268,7 +266,8 @@ TEST (Processor, CorruptStateBlocksChangeNothing)
         envelope ("<TAVI4000><PARAM id=\"fACutoff\" value=\"20\"/></TAVI4000>", -5),
         envelope ("<OTHER><PARAM id=\"fACutoff\" value=\"20\"/></OTHER>", 50),
         envelope ("<TAVI4000><PARAM id=\"fACutoff\" value=\"nan\"/><PARAM id=\"fACutoff\" value=\"1e999\"/>"
-                  "<PARAM id=\"fACutoff\" value=\"\"/><PARAM id=\"nope\" value=\"1\"/></TAVI4000>", 200),
+                  "<PARAM id=\"fACutoff\" value=\"\"/><PARAM id=\"nope\" value=\"1\"/></TAVI4000>",
+                  200),
         envelope ("<TAVI4000><PARAM id=\"fACutoff\" val", 20), // cut short
     };
 

@@ -14,7 +14,7 @@
 #include "core/PluginProcessor.h"
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define KOLT_COUNTS_ALLOCATIONS 1
+  #define KOLT_COUNTS_ALLOCATIONS 1
 extern "C" int __sanitizer_install_malloc_and_free_hooks (void (*) (const volatile void*, size_t),
                                                           void (*) (const volatile void*));
 #endif
@@ -80,8 +80,7 @@ TEST (RealTimeSafety, TheAudioCallbackAllocatesNothingWhilePatternsPlaySwitchAnd
     p.setPlayConfigDetails (0, 2, 48000.0, 64);
     p.prepareToPlay (48000.0, 64);
     setParam (p, pid::seqOn, 1.0f);
-    for (const auto& [index, value] : { std::pair { pid::chorusMode, 3.0f }, { pid::eqOn, 1.0f }, { pid::eqDrive, 6.0f },
-                                        { pid::spaceOn, 1.0f }, { pid::delayMode, 2.0f }, { pid::fxRouting, 2.0f } })
+    for (const auto& [index, value] : { std::pair { pid::chorusMode, 3.0f }, { pid::eqOn, 1.0f }, { pid::eqDrive, 6.0f }, { pid::spaceOn, 1.0f }, { pid::delayMode, 2.0f }, { pid::fxRouting, 2.0f } })
         setParam (p, index, value);
     writeBusyPattern (p);
     p.selectPattern (1); // creates the slot; the switch waits for the turn
@@ -147,8 +146,7 @@ TEST (RealTimeSafety, MessageThreadCommandsRaceSafelyWithTheAudioThread)
     std::atomic<bool> done { false };
     std::atomic<bool> finite { true };
     std::atomic<int> blocks { 0 };
-    std::thread audio ([&]
-    {
+    std::thread audio ([&] {
         juce::AudioBuffer<float> buffer (2, 128);
         juce::MidiBuffer midi;
         while (! done.load())
@@ -181,7 +179,10 @@ TEST (RealTimeSafety, MessageThreadCommandsRaceSafelyWithTheAudioThread)
             case 2: p.selectPattern (pick (4)); break;
             case 3: p.toggleMute (pick (8)); break;
             case 4: setParam (p, pid::fACutoff, 200.0f + (float) pick (5000)); break;
-            case 5: p.panelNoteOn (48 + pick (24)); p.panelNoteOff (48 + pick (24)); break;
+            case 5:
+                p.panelNoteOn (48 + pick (24));
+                p.panelNoteOff (48 + pick (24));
+                break;
             case 6:
             {
                 p.timerCallback();

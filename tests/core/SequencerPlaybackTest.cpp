@@ -71,8 +71,7 @@ TEST (SequencerPlayback, TwoTracksWithDifferentLocksSoundSideBySideWithTheirOwnS
         s.step (track, 0).setLock (pid::spread, 0.0f);
     s.play (36000);
 
-    const auto tail = [&s] (bool right)
-    {
+    const auto tail = [&s] (bool right) {
         auto x = s.tail (0.05, right);
         x.resize (32768);
         return test::Spectrum (x, 48000.0);
@@ -93,8 +92,7 @@ TEST (SequencerPlayback, ALockTrigRetunesOnlyItsOwnTracksSoundingNotesAtItsStep)
     locks.lockTrig = 1;
     locks.setLock (pid::fACutoff, 300.0f);
 
-    const auto cutoffOfTrack = [&s] (int track)
-    {
+    const auto cutoffOfTrack = [&s] (int track) {
         for (const auto& start : s.starts)
             if (start.track == track)
                 return s.voice (start.voice).params().filterA.cutoff;
@@ -123,8 +121,7 @@ TEST (SequencerPlayback, EffectLocksHoldUntilTheirTrackPlaysAgainOrTheSequencerS
     s.trig (2, 3, 60);                           // track 2 again: not its lock any more
     s.trig (5, 4, 60);                           // track 5 again: the lock ends
 
-    const auto driveAtStep = [&] (int step)
-    {
+    const auto driveAtStep = [&] (int step) {
         s.play (step * 6000L + 3000 - s.total);
         return ProcessorTestAccess::effectParams (s.processor)[pid::eqDrive];
     };

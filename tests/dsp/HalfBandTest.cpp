@@ -63,8 +63,7 @@ Response measure (const std::vector<double>& ir, double passEdge, double stopEdg
 
 TEST (HalfBand, CentreTapIsHalfAndEvenOffsetsAreExactlyZero)
 {
-    const auto check = [] (const std::vector<double>& ir)
-    {
+    const auto check = [] (const std::vector<double>& ir) {
         const int centre = (int) ir.size() / 2;
         EXPECT_EQ (ir[(size_t) centre], 0.5);
         for (int m = 1; m <= centre; ++m)
@@ -112,8 +111,7 @@ TEST (HalfBand, PassbandIsFlatAndStopbandRejects)
 
 TEST (HalfBand, PairwiseDecimatorMatchesTheFullFilterAtTheKeptSamples)
 {
-    const auto check = [] (auto full, auto pairwise)
-    {
+    const auto check = [] (auto full, auto pairwise) {
         std::minstd_rand random (7);
         std::uniform_real_distribution<float> noise (-1.0f, 1.0f);
         for (int i = 0; i < 2000; ++i)

@@ -49,8 +49,7 @@ TEST (VoiceMath, WrapPhaseKeepsTheFractionAndMapsNonFiniteToZero)
     {
         float in, out;
     };
-    const Case cases[] = { { 0.25f, 0.25f }, { 1.25f, 0.25f }, { -0.25f, 0.75f }, { -3.5f, 0.5f }, { 1.0f, 0.0f },
-                           { std::numeric_limits<float>::quiet_NaN(), 0.0f }, { std::numeric_limits<float>::infinity(), 0.0f } };
+    const Case cases[] = { { 0.25f, 0.25f }, { 1.25f, 0.25f }, { -0.25f, 0.75f }, { -3.5f, 0.5f }, { 1.0f, 0.0f }, { std::numeric_limits<float>::quiet_NaN(), 0.0f }, { std::numeric_limits<float>::infinity(), 0.0f } };
     for (const auto& c : cases)
         EXPECT_FLOAT_EQ (wrapPhase (c.in), c.out) << c.in;
 

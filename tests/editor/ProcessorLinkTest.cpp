@@ -100,8 +100,7 @@ TEST (PanelLink, ThePanelReadsTheDisplayAndEditsStepsWhileTheAudioThreadPlays)
     p.setPlayConfigDetails (0, 2, 48000.0, 128);
     p.prepareToPlay (48000.0, 128);
     link.setParamAsGesture (pid::seqOn, 1.0f);
-    link.editSequence ([] (SeqData& seq)
-    {
+    link.editSequence ([] (SeqData& seq) {
         for (int i = 0; i < 16; i += 2)
         {
             seq.tracks[0].steps[i].trig = 1;
@@ -112,8 +111,7 @@ TEST (PanelLink, ThePanelReadsTheDisplayAndEditsStepsWhileTheAudioThreadPlays)
 
     std::atomic<bool> done { false };
     std::atomic<int> blocks { 0 };
-    std::thread audio ([&]
-    {
+    std::thread audio ([&] {
         juce::AudioBuffer<float> buffer (2, 128);
         juce::MidiBuffer midi;
         while (! done.load())

@@ -84,8 +84,7 @@ TEST (Chorus, TheSidesSwingOppositeWaysAroundTheCentreAndModeThreeAddsBothDepths
         double shortest = 1e9, longest = 0.0, worstMirror = 0.0;
         for (int click = 0; click + every <= n; click += every)
         {
-            const auto delayOf = [&] (const std::vector<float>& x)
-            {
+            const auto delayOf = [&] (const std::vector<float>& x) {
                 int best = click + 50;
                 for (int i = click + 50; i < click + 600; ++i)
                     best = x[(size_t) i] > x[(size_t) best] ? i : best;
@@ -174,8 +173,7 @@ TEST (Eq, AJumpInFrequencyGlidesOverSeveralBlocks)
 
 TEST (Eq, DriveAddsOddHarmonicsAndOffFadesToTheDrySignal)
 {
-    const auto thirdHarmonicDb = [] (float drive)
-    {
+    const auto thirdHarmonicDb = [] (float drive) {
         EqControls c;
         c.on = true;
         c.drive = drive;

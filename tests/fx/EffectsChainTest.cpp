@@ -120,10 +120,7 @@ TEST (EffectsChain, WetZeroPassesTheDrySignalAndTheSoftClipHoldsTheLoudestFeedba
     EXPECT_LT (difference (dry.left, wetZero.left, 0, SIZE_MAX), 1e-6);
 
     Chain loudest;
-    for (const auto& [index, value] : { std::pair { pid::spaceOn, 1.0f }, { pid::spaceDecay, 100.0f }, { pid::spaceSize, 100.0f },
-                                        { pid::spaceLevel, 100.0f }, { pid::fxRouting, 2.0f }, { pid::delayMix, 100.0f },
-                                        { pid::delayMode, 2.0f }, { pid::delayFeedback1, 95.0f }, { pid::delayFeedback2, 95.0f },
-                                        { pid::fxWet, 100.0f }, { pid::eqOn, 1.0f }, { pid::eqDrive, 12.0f } })
+    for (const auto& [index, value] : { std::pair { pid::spaceOn, 1.0f }, { pid::spaceDecay, 100.0f }, { pid::spaceSize, 100.0f }, { pid::spaceLevel, 100.0f }, { pid::fxRouting, 2.0f }, { pid::delayMix, 100.0f }, { pid::delayMode, 2.0f }, { pid::delayFeedback1, 95.0f }, { pid::delayFeedback2, 95.0f }, { pid::fxWet, 100.0f }, { pid::eqOn, 1.0f }, { pid::eqDrive, 12.0f } })
         loudest.params[index] = value;
     loudest.run (chord (2.0, 3.0f));
     EXPECT_LE (peak (loudest.left), 4.0); // within +-1 before the headroom is undone
@@ -137,8 +134,7 @@ TEST (EffectsChain, WetZeroPassesTheDrySignalAndTheSoftClipHoldsTheLoudestFeedba
 // exactly what that feed makes: silent until the first echo (or the room) exists.
 TEST (EffectsChain, DelayIntoSpaceSendsTheEchoesIntoTheRoomAndSpaceIntoDelayEchoesTheRoom)
 {
-    const auto render = [] (int routing)
-    {
+    const auto render = [] (int routing) {
         Chain c;
         c.params[pid::spaceOn] = 1.0f;
         c.params[pid::spacePreDelay] = 0.0f;

@@ -93,12 +93,26 @@ struct Biquad
         double b0, b1, b2;
         switch (type)
         {
-            case Type::lowPass: b0 = b2 = (1.0 - cw) / 2.0; b1 = 1.0 - cw; break;
-            case Type::highPass: b0 = b2 = (1.0 + cw) / 2.0; b1 = -(1.0 + cw); break;
-            case Type::bandPass: b0 = alpha; b1 = 0.0; b2 = -alpha; break;
+            case Type::lowPass:
+                b0 = b2 = (1.0 - cw) / 2.0;
+                b1 = 1.0 - cw;
+                break;
+            case Type::highPass:
+                b0 = b2 = (1.0 + cw) / 2.0;
+                b1 = -(1.0 + cw);
+                break;
+            case Type::bandPass:
+                b0 = alpha;
+                b1 = 0.0;
+                b2 = -alpha;
+                break;
         }
         const double a0 = 1.0 + alpha;
-        c[0] = b0 / a0; c[1] = b1 / a0; c[2] = b2 / a0; c[3] = 2.0 * cw / a0; c[4] = (1.0 - alpha) / a0;
+        c[0] = b0 / a0;
+        c[1] = b1 / a0;
+        c[2] = b2 / a0;
+        c[3] = 2.0 * cw / a0;
+        c[4] = (1.0 - alpha) / a0;
     }
 
     std::vector<double> run (const std::vector<double>& x) const
@@ -108,7 +122,10 @@ struct Biquad
         for (size_t i = 0; i < x.size(); ++i)
         {
             y[i] = c[0] * x[i] + c[1] * x1 + c[2] * x2 + c[3] * y1 - c[4] * y2;
-            x2 = x1; x1 = x[i]; y2 = y1; y1 = y[i];
+            x2 = x1;
+            x1 = x[i];
+            y2 = y1;
+            y1 = y[i];
         }
         return y;
     }
@@ -119,9 +136,9 @@ struct Biquad
 enum class Band
 {
     full,
-    low,  // below ~150 Hz, where the RT low multiplier acts
-    mid,  // around 1 kHz, where neither multiplier reaches much
-    high  // above ~4 kHz, where the RT high multiplier acts
+    low, // below ~150 Hz, where the RT low multiplier acts
+    mid, // around 1 kHz, where neither multiplier reaches much
+    high // above ~4 kHz, where the RT high multiplier acts
 };
 
 std::vector<double> bandOf (const std::vector<float>& x, Band band, double sampleRate)

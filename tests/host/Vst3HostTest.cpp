@@ -122,8 +122,7 @@ TEST_F (Vst3Host, DescribesAnInstrumentWithOneOutputBus)
 
 TEST_F (Vst3Host, AcceptsMonoAndStereoButRefusesSurround)
 {
-    auto layoutWith = [] (const juce::AudioChannelSet& set)
-    {
+    auto layoutWith = [] (const juce::AudioChannelSet& set) {
         juce::AudioProcessor::BusesLayout layout;
         layout.outputBuses.add (set);
         return layout;
@@ -349,8 +348,7 @@ TEST_F (Vst3Host, AProjectWithPatternsReopensInASecondInstanceAndPlaysTheSame)
     EXPECT_EQ (resaved, saved);
 
     // Both play two bars from the same host position.
-    auto render = [] (juce::AudioPluginInstance& instance)
-    {
+    auto render = [] (juce::AudioPluginInstance& instance) {
         constexpr int block = 480;
         PlayHead head;
         instance.setPlayHead (&head);

@@ -165,9 +165,9 @@ TEST (PresetManager, AFactoryPresetResetsTheInstrumentToOnePatternWithItsSounds)
     f.processor.armedTrack = 2;
     f.manager->load (f.indexOf ("Eight Rooms"));
     EXPECT_FLOAT_EQ (f.processor.kit[0][pid::fACutoff], 300.0f);
-    EXPECT_FLOAT_EQ (f.processor.kit[5][pid::fACutoff], 2500.0f);       // an empty entry keeps "params"
+    EXPECT_FLOAT_EQ (f.processor.kit[5][pid::fACutoff], 2500.0f);           // an empty entry keeps "params"
     EXPECT_FLOAT_EQ (f.processor.kit[6][pid::volume], f.raw (pid::volume)); // instrument values are not a sound
-    EXPECT_FLOAT_EQ (f.raw (pid::fACutoff), 5000.0f);                   // the armed track 2's sound
+    EXPECT_FLOAT_EQ (f.raw (pid::fACutoff), 5000.0f);                       // the armed track 2's sound
     EXPECT_EQ (f.processor.liveSeq.tracks[3].length, 7);
 }
 
@@ -265,10 +265,7 @@ TEST (PresetManager, TheShippedBankListsItsNineteenCategoriesInOrder)
         }
         EXPECT_EQ (factory, 238);
         const std::vector<std::pair<juce::String, int>> expected {
-            { "Pads", 10 }, { "Basses", 10 }, { "Shorts", 10 }, { "Leads", 10 }, { "Techno", 16 }, { "House", 10 },
-            { "Ambient", 10 }, { "Classics", 10 }, { "Sequences", 14 }, { "Arps", 10 }, { "Polymeter", 6 },
-            { "Trance", 10 }, { "Drums", 20 }, { "Percussion", 12 }, { "Keys + Pad", 12 }, { "FM", 16 },
-            { "Soundscapes", 20 }, { "Electro", 16 }, { "Acid", 16 }
+            { "Pads", 10 }, { "Basses", 10 }, { "Shorts", 10 }, { "Leads", 10 }, { "Techno", 16 }, { "House", 10 }, { "Ambient", 10 }, { "Classics", 10 }, { "Sequences", 14 }, { "Arps", 10 }, { "Polymeter", 6 }, { "Trance", 10 }, { "Drums", 20 }, { "Percussion", 12 }, { "Keys + Pad", 12 }, { "FM", 16 }, { "Soundscapes", 20 }, { "Electro", 16 }, { "Acid", 16 }
         };
         EXPECT_EQ (categories, expected);
     }

@@ -296,8 +296,7 @@ TEST (StateFormat, BlocksTheXmlParserCannotSurviveChangeNothing)
 {
     // Found by fuzzing: the parser recurses once per level (a stack overflow at
     // depth 100000) and steps over a broken UTF-8 sequence past the text's end.
-    const auto envelope = [] (const std::string& text)
-    {
+    const auto envelope = [] (const std::string& text) {
         juce::MemoryOutputStream out;
         out.writeInt (0x21324356);
         out.writeInt ((int) text.size() + 1);
@@ -328,9 +327,9 @@ TEST (StateFormat, OldSequencesAndKitsAreConverted)
     for (int t = 0; t < kNumTracks; ++t)
     {
         char* step = bytes + 8 + t * 19456 + 5 * 304; // step 5
-        step[0] = 1;                                   // trig
-        step[2] = (char) (40 + t);                     // first note
-        step[7] = 1;                                   // accent: version 1 had none
+        step[0] = 1;                                  // trig
+        step[2] = (char) (40 + t);                    // first note
+        step[7] = 1;                                  // accent: version 1 had none
         const float length = 2.5f;
         const int32_t locks = 1;
         const int16_t param = pid::fACutoff;

@@ -175,7 +175,10 @@ TEST (SampleEngine, ZonesAnswerTheirKeysAndVelocitiesFirstMatchFirst)
         int root;
     };
     const Case cases[] = {
-        { 36, 100, "a.wav", 36 }, { 35, 10, "b.wav", 60 }, { 35, 100, "a.wav", 60 }, { 41, 100, nullptr, 0 },
+        { 36, 100, "a.wav", 36 },
+        { 35, 10, "b.wav", 60 },
+        { 35, 100, "a.wav", 60 },
+        { 41, 100, nullptr, 0 },
     };
     for (const auto& c : cases)
     {

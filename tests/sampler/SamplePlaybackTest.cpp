@@ -105,8 +105,7 @@ TEST (SamplePlayback, ACrossfadedLoopJoinsWithoutAClick)
 {
     // 441 Hz at 44.1 kHz is 100 frames a cycle; a loop of 1037 frames breaks the phase.
     const auto sample = sineSample (441.0, 44100.0, 6000);
-    const auto largestJump = [&] (int crossfade)
-    {
+    const auto largestJump = [&] (int crossfade) {
         PlaybackZone zone;
         zone.sample = sample.get();
         zone.loopMode = LoopMode::forward;

@@ -259,7 +259,7 @@ TEST (Sequencer, VelocityFollowsAccentAndRetrigDecay)
         { 1, 1, 0, 0, 0, { 1.0f } },
         { 127, 0, 4, 4, -6, { 1.0f, 0.501f, 0.251f, 0.126f } },
         { 127, 0, 4, 3, 6, { 1.0f, 1.0f, 1.0f } },
-        { 127, 0, 4, 0, 0, { 1.0f } }, // no hits set: one hit
+        { 127, 0, 4, 0, 0, { 1.0f } },        // no hits set: one hit
         { 127, 0, 40, 2, 0, { 1.0f, 1.0f } }, // a rate above 8 acts as 1/16
     };
 

@@ -47,7 +47,8 @@ struct Section
             float l = 0.0f, r = 0.0f;
             section.process (x, x, l, r);
             return l;
-        }, frequency, kRate, 0.01f, 9600, 48000);
+        },
+                                     frequency, kRate, 0.01f, 9600, 48000);
         return toDb (rms (out) / (0.01 / std::sqrt (2.0)));
     }
 
@@ -216,8 +217,10 @@ TEST (FilterSection, SideBySideLanesMatchEachSectionRunAlone)
         float resonance, drive, spread; // spread: right = left x (1 - spread)
     };
     const Case cases[] = {
-        { 0, 1, false, 0.3f, 1.0f, 0.0f }, { 2, 3, true, 0.9f, 4.0f, 0.0f },
-        { 1, 0, false, 1.0f, 8.0f, 0.5f }, { 3, 2, true, 0.0f, 0.5f, 1.0f },
+        { 0, 1, false, 0.3f, 1.0f, 0.0f },
+        { 2, 3, true, 0.9f, 4.0f, 0.0f },
+        { 1, 0, false, 1.0f, 8.0f, 0.5f },
+        { 3, 2, true, 0.0f, 0.5f, 1.0f },
     };
     constexpr int factor = 2, stretches = 6;
 

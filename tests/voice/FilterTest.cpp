@@ -22,7 +22,7 @@ const char* modeName (FilterMode m)
     {
         case FilterMode::lp24: return "LP 24";
         case FilterMode::bp12: return "BP 12";
-        case FilterMode::bp6:  return "BP 6";
+        case FilterMode::bp6: return "BP 6";
         case FilterMode::hp12: return "HP 12";
     }
     return "?";
@@ -280,9 +280,12 @@ TEST (FilterCoefficient, CutoffIsClampedAndOnlyRecomputedWhenItMoves)
         float rate, requested, effective;
     };
     const Case cases[] = {
-        { 44100.0f, 0.0f, Filter::kMinCutoff },     { 44100.0f, -50.0f, Filter::kMinCutoff },
-        { 44100.0f, 20000.0f, 17646.0f },            { 176400.0f, 30000.0f, 17646.0f },
-        { 32000.0f, 20000.0f, 0.49f * 32000.0f },     { 48000.0f, 1234.5f, 1234.5f },
+        { 44100.0f, 0.0f, Filter::kMinCutoff },
+        { 44100.0f, -50.0f, Filter::kMinCutoff },
+        { 44100.0f, 20000.0f, 17646.0f },
+        { 176400.0f, 30000.0f, 17646.0f },
+        { 32000.0f, 20000.0f, 0.49f * 32000.0f },
+        { 48000.0f, 1234.5f, 1234.5f },
     };
     for (const auto& c : cases)
     {

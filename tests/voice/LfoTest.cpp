@@ -35,8 +35,12 @@ TEST (Lfo, RateAndRateModulationSetTheCyclesPerSecond)
         float hostRate, rateHz, rateMod, cyclesPerSecond;
     };
     const Case cases[] = {
-        { 44100.0f, 1.0f, 0.0f, 1.0f },  { 48000.0f, 5.5f, 0.0f, 5.5f },  { 96000.0f, 20.0f, 0.0f, 20.0f },
-        { 48000.0f, 2.0f, 0.5f, 4.0f },  { 48000.0f, 2.0f, -0.5f, 1.0f }, { 48000.0f, 0.5f, 1.0f, 2.0f },
+        { 44100.0f, 1.0f, 0.0f, 1.0f },
+        { 48000.0f, 5.5f, 0.0f, 5.5f },
+        { 96000.0f, 20.0f, 0.0f, 20.0f },
+        { 48000.0f, 2.0f, 0.5f, 4.0f },
+        { 48000.0f, 2.0f, -0.5f, 1.0f },
+        { 48000.0f, 0.5f, 1.0f, 2.0f },
         { 48000.0f, 0.01f, 0.0f, 0.01f },
     };
 
@@ -189,10 +193,10 @@ TEST (Lfo, APhaseTakenFromBehindDrawsANewHeldValueOnlyWhenItWrapped)
 TEST (LfoRouting, DepthsClampAndDestinationsScale)
 {
     EXPECT_FLOAT_EQ (lfo1Output (0.5f, 0.4f, 0.0f), 0.2f);
-    EXPECT_FLOAT_EQ (lfo1Output (0.5f, 0.8f, 0.5f), 0.5f);  // depth capped at 100 %
+    EXPECT_FLOAT_EQ (lfo1Output (0.5f, 0.8f, 0.5f), 0.5f); // depth capped at 100 %
     EXPECT_FLOAT_EQ (lfo1Output (0.5f, 0.3f, -0.5f), 0.0f);
     EXPECT_FLOAT_EQ (lfo2Output (-1.0f, 0.0f, 0.0f, 0.25f, 0.0f, 0.0f), -0.25f); // the mod wheel alone brings vibrato
-    EXPECT_FLOAT_EQ (lfo2Output (-1.0f, 0.1f, 0.1f, 0.0f, 0.5f, 0.6f), -0.5f);  // aftertouch x its amount
+    EXPECT_FLOAT_EQ (lfo2Output (-1.0f, 0.1f, 0.1f, 0.0f, 0.5f, 0.6f), -0.5f);   // aftertouch x its amount
 
     struct Case
     {

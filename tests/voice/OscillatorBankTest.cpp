@@ -285,19 +285,20 @@ TEST (OscillatorBank, NoiseIsWhiteZeroMeanAndBounded)
 
 TEST (OscillatorBank, LevelsAddTheMatrixAndNeverGoNegative)
 {
-    enum class Source { osc, sub, h1, noise };
+    enum class Source
+    {
+        osc,
+        sub,
+        h1,
+        noise
+    };
     struct Case
     {
         Source source;
         bool on;
         float level, mod, gain;
     };
-    const Case cases[] = { { Source::osc, true, 0.5f, 0.0f, 0.5f },   { Source::osc, true, 0.5f, 0.25f, 0.75f },
-                           { Source::osc, true, 0.5f, -1.0f, 0.0f },  { Source::osc, false, 1.0f, 1.0f, 0.0f },
-                           { Source::sub, true, 0.0f, 0.5f, 0.5f },   { Source::sub, true, 0.3f, -0.5f, 0.0f },
-                           { Source::sub, false, 1.0f, 0.0f, 0.0f },  { Source::h1, true, 0.5f, 0.5f, 1.0f },
-                           { Source::h1, false, 1.0f, 1.0f, 0.0f },   { Source::noise, true, 0.5f, -0.25f, 0.25f },
-                           { Source::noise, false, 1.0f, 1.0f, 0.0f } };
+    const Case cases[] = { { Source::osc, true, 0.5f, 0.0f, 0.5f }, { Source::osc, true, 0.5f, 0.25f, 0.75f }, { Source::osc, true, 0.5f, -1.0f, 0.0f }, { Source::osc, false, 1.0f, 1.0f, 0.0f }, { Source::sub, true, 0.0f, 0.5f, 0.5f }, { Source::sub, true, 0.3f, -0.5f, 0.0f }, { Source::sub, false, 1.0f, 0.0f, 0.0f }, { Source::h1, true, 0.5f, 0.5f, 1.0f }, { Source::h1, false, 1.0f, 1.0f, 0.0f }, { Source::noise, true, 0.5f, -0.25f, 0.25f }, { Source::noise, false, 1.0f, 1.0f, 0.0f } };
 
     for (const auto& c : cases)
     {
@@ -339,9 +340,7 @@ TEST (OscillatorBank, ShapeAddsTheMatrixTheLfoAndTheTolerance)
     {
         float shape, shapeAll, lfoShape, tolerance, analogue, expected;
     };
-    const Case cases[] = { { 0.5f, 0.4f, 0.0f, 0.0f, 0.0f, 0.7f },    { 0.5f, 0.0f, -0.3f, 0.0f, 0.0f, 0.2f },
-                           { 0.5f, 0.0f, 0.0f, 0.03f, 1.0f, 0.53f },  { 0.5f, 0.0f, 0.0f, 0.03f, 0.0f, 0.5f },
-                           { 0.8f, 1.0f, 0.5f, 0.0f, 0.0f, 1.0f },    { 0.1f, -1.0f, 0.0f, -0.03f, 1.0f, 0.0f } };
+    const Case cases[] = { { 0.5f, 0.4f, 0.0f, 0.0f, 0.0f, 0.7f }, { 0.5f, 0.0f, -0.3f, 0.0f, 0.0f, 0.2f }, { 0.5f, 0.0f, 0.0f, 0.03f, 1.0f, 0.53f }, { 0.5f, 0.0f, 0.0f, 0.03f, 0.0f, 0.5f }, { 0.8f, 1.0f, 0.5f, 0.0f, 0.0f, 1.0f }, { 0.1f, -1.0f, 0.0f, -0.03f, 1.0f, 0.0f } };
 
     for (const auto& c : cases)
     {
@@ -373,11 +372,20 @@ TEST (KeyZone, GainRisesAndFallsOverTheFadesOnAnEqualPowerCurve)
         float gain;
     };
     const Case cases[] = {
-        { 59, 60, 72, 0, 0, 0.0f },      { 60, 60, 72, 0, 0, 1.0f },      { 72, 60, 72, 0, 0, 1.0f },
-        { 73, 60, 72, 0, 0, 0.0f },      { 66, 72, 60, 0, 0, 1.0f },      { 59, 72, 60, 0, 0, 0.0f },
-        { 66, 60, 72, 12, 0, 0.70711f }, { 60, 60, 72, 12, 0, 0.0f },     { 72, 60, 72, 12, 0, 1.0f },
-        { 69, 60, 72, 0, 6, 0.70711f },  { 72, 60, 72, 0, 6, 0.0f },      { 66, 60, 72, 12, 12, 0.5f },
-        { 64, 60, 72, 100, 0, 0.2f },    { 50, 0, 127, 0, 0, 1.0f },
+        { 59, 60, 72, 0, 0, 0.0f },
+        { 60, 60, 72, 0, 0, 1.0f },
+        { 72, 60, 72, 0, 0, 1.0f },
+        { 73, 60, 72, 0, 0, 0.0f },
+        { 66, 72, 60, 0, 0, 1.0f },
+        { 59, 72, 60, 0, 0, 0.0f },
+        { 66, 60, 72, 12, 0, 0.70711f },
+        { 60, 60, 72, 12, 0, 0.0f },
+        { 72, 60, 72, 12, 0, 1.0f },
+        { 69, 60, 72, 0, 6, 0.70711f },
+        { 72, 60, 72, 0, 6, 0.0f },
+        { 66, 60, 72, 12, 12, 0.5f },
+        { 64, 60, 72, 100, 0, 0.2f },
+        { 50, 0, 127, 0, 0, 1.0f },
     };
 
     for (const auto& c : cases)
@@ -407,8 +415,7 @@ TEST (PanLaw, SourcePanMovesWithTheVoicePanAndStaysInRange)
     {
         float source, voice, result;
     };
-    const Case cases[] = { { 0.3f, 0.0f, 0.3f },  { 0.0f, 0.5f, 0.5f },  { 0.0f, -0.5f, -0.5f }, { 1.0f, 0.7f, 1.0f },
-                           { -1.0f, -0.3f, -1.0f }, { 0.5f, 0.5f, 0.75f }, { 0.5f, -1.0f, -1.0f }, { -0.5f, 0.2f, -0.2f } };
+    const Case cases[] = { { 0.3f, 0.0f, 0.3f }, { 0.0f, 0.5f, 0.5f }, { 0.0f, -0.5f, -0.5f }, { 1.0f, 0.7f, 1.0f }, { -1.0f, -0.3f, -1.0f }, { 0.5f, 0.5f, 0.75f }, { 0.5f, -1.0f, -1.0f }, { -0.5f, 0.2f, -0.2f } };
     for (const auto& c : cases)
         EXPECT_NEAR (combinePan (c.source, c.voice), c.result, 1.0e-6f) << c.source << " with voice " << c.voice;
 
@@ -431,9 +438,7 @@ TEST (PanLaw, EverySourceKeepsItsPowerWhereverItIsPanned)
     {
         float own, matrix, voice, position;
     };
-    const Case cases[] = { { 0.0f, 0.0f, 0.0f, 0.0f },  { -1.0f, 0.0f, 0.0f, -1.0f }, { 0.4f, 0.0f, 0.0f, 0.4f },
-                           { 0.4f, 0.2f, 0.0f, 0.6f },  { 0.8f, 0.8f, 0.0f, 1.0f },   { 0.0f, 0.0f, 0.6f, 0.6f },
-                           { 0.5f, 0.0f, -0.5f, -0.25f } };
+    const Case cases[] = { { 0.0f, 0.0f, 0.0f, 0.0f }, { -1.0f, 0.0f, 0.0f, -1.0f }, { 0.4f, 0.0f, 0.0f, 0.4f }, { 0.4f, 0.2f, 0.0f, 0.6f }, { 0.8f, 0.8f, 0.0f, 1.0f }, { 0.0f, 0.0f, 0.6f, 0.6f }, { 0.5f, 0.0f, -0.5f, -0.25f } };
 
     for (int source = 0; source < 3; ++source) // an oscillator, the sub, the noise
     {
@@ -504,12 +509,7 @@ TEST (OscillatorBank, StartNoteRestartsThePhasesOnlyWhenAsked)
 TEST (OscillatorBank, TakesItsAmountsFromTheMatrixDestinations)
 {
     VoiceParams p;
-    const std::pair<int32_t, float> routes[] = { { modDst::pitchOsc1 + 2, 0.1f }, { modDst::shapeAll, 0.2f },
-                                                 { modDst::oscLevel1 + 3, 0.3f }, { modDst::subLevel, 0.4f },
-                                                 { modDst::h1Level, 0.5f },       { modDst::noiseLevel, 0.6f },
-                                                 { modDst::panOsc1, 0.7f },       { modDst::panSub, 0.8f },
-                                                 { modDst::panNoise, 0.9f },      { modDst::fmOsc1 + 1, -0.1f },
-                                                 { modDst::pitchAll, 1.0f } };
+    const std::pair<int32_t, float> routes[] = { { modDst::pitchOsc1 + 2, 0.1f }, { modDst::shapeAll, 0.2f }, { modDst::oscLevel1 + 3, 0.3f }, { modDst::subLevel, 0.4f }, { modDst::h1Level, 0.5f }, { modDst::noiseLevel, 0.6f }, { modDst::panOsc1, 0.7f }, { modDst::panSub, 0.8f }, { modDst::panNoise, 0.9f }, { modDst::fmOsc1 + 1, -0.1f }, { modDst::pitchAll, 1.0f } };
     for (size_t i = 0; i < std::size (routes); ++i)
         p.mod[i] = { modSrc::velocity, routes[i].first, routes[i].second };
 

@@ -89,8 +89,7 @@ TEST (Oscillator, StaircaseStepsVanishOnceTheyOutrunTheRate)
 {
     // At 192 kHz the 256 steps per cycle sound at 330 Hz (256 f0 = 0.44 of the rate)
     // and are dropped at 350 Hz (0.47).
-    const auto harmonicDb = [] (Wave wave, float hz, int k, int reference)
-    {
+    const auto harmonicDb = [] (Wave wave, float hz, int k, int reference) {
         const auto out = render (wave, hz, 0.5f, 65536 + 4096, 192000.0f);
         const Spectrum s ({ out.begin() + 4096, out.end() }, 192000.0);
         return toDb (s.amplitude (k * hz) / s.amplitude (reference * hz));

@@ -90,9 +90,7 @@ TEST (Decimator, RejectsWhatLiesAboveTheHostNyquist)
     // 48 kHz host: everything from 30 kHz up would fold into the audible band. At factor 4,
     // tones above 76 kHz reach the second stage folded into its passband, so there only
     // the first stage's rejection counts.
-    const Case cases[] = { { 2, 30000.0, -80.0 }, { 2, 40000.0, -80.0 }, { 2, 47000.0, -80.0 },
-                           { 4, 30000.0, -80.0 }, { 4, 50000.0, -80.0 }, { 4, 70000.0, -80.0 },
-                           { 4, 80000.0, -65.0 }, { 4, 90000.0, -65.0 } };
+    const Case cases[] = { { 2, 30000.0, -80.0 }, { 2, 40000.0, -80.0 }, { 2, 47000.0, -80.0 }, { 4, 30000.0, -80.0 }, { 4, 50000.0, -80.0 }, { 4, 70000.0, -80.0 }, { 4, 80000.0, -65.0 }, { 4, 90000.0, -65.0 } };
 
     for (const auto& c : cases)
         EXPECT_LT (toDb (decimatedAmplitude (c.factor, c.hz, 48000.0)), c.maxDb) << "factor " << c.factor << ", " << c.hz << " Hz";

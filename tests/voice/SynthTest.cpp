@@ -423,7 +423,9 @@ TEST (Synth, SurvivesEveryMatrixSlotAtFullScaleOnEveryDestination)
 
             player.block ({ { 0, juce::MidiMessage::controllerEvent (1, 1, 127) },
                             { 0, juce::MidiMessage::channelPressureChange (1, 127) },
-                            { 0, LivePlayer::on (0) }, { 3, LivePlayer::on (127) }, { 9, LivePlayer::on (64) } });
+                            { 0, LivePlayer::on (0) },
+                            { 3, LivePlayer::on (127) },
+                            { 9, LivePlayer::on (64) } });
             player.run (0.1);
             player.block ({ { 0, LivePlayer::off (0) }, { 0, LivePlayer::off (127) }, { 0, LivePlayer::off (64) } });
             player.run (0.05);

@@ -31,11 +31,11 @@ using namespace tavi;
 
 namespace
 {
-constexpr double kLoudnessWindow = 4.0;  // LU either side of the median
+constexpr double kLoudnessWindow = 4.0; // LU either side of the median
 constexpr double kMaxDc = 0.01;
-constexpr float kSilence = 1.0e-4f;       // -80 dBFS: a soloed track below this is silent
-constexpr int kDecimation = 16;           // the mono sum kept for comparing presets
-constexpr double kSameAudio = 1.0e-4;     // residual energy ratio (-40 dB) that counts as the same render
+constexpr float kSilence = 1.0e-4f;   // -80 dBFS: a soloed track below this is silent
+constexpr int kDecimation = 16;       // the mono sum kept for comparing presets
+constexpr double kSameAudio = 1.0e-4; // residual energy ratio (-40 dB) that counts as the same render
 
 struct Report
 {
@@ -48,8 +48,7 @@ struct Report
 // Every value of the preset as it sits in the bank must be one the parameter accepts.
 void checkValues (const juce::var& preset, const juce::AudioProcessorValueTreeState& params, juce::StringArray& problems)
 {
-    auto check = [&] (const juce::var& object, const juce::String& where, bool trackOnly, bool lockable)
-    {
+    auto check = [&] (const juce::var& object, const juce::String& where, bool trackOnly, bool lockable) {
         if (auto* o = object.getDynamicObject())
             for (const auto& m : o->getProperties())
             {
@@ -87,7 +86,8 @@ double beatsToSureTrig (TaviProcessor& processor, int track)
 {
     const juce::SpinLock::ScopedLockType lock (processor.seqLock);
     const auto& t = processor.liveSeq.tracks[track];
-    const double stepsPerBeat = t.scale <= 0 ? 2.0 : t.scale == 1 ? 4.0 : 8.0;
+    const double stepsPerBeat = t.scale <= 0 ? 2.0 : t.scale == 1 ? 4.0
+                                                                  : 8.0;
     double best = -1.0;
     for (int s = 0; s < t.playedLength(); ++s)
     {
@@ -205,11 +205,16 @@ int main (int argc, char* argv[])
     {
         const juce::String arg (argv[i]);
         auto next = [&]() -> juce::String { return i + 1 < argc ? juce::String (argv[++i]) : juce::String(); };
-        if (arg == "--table") tableFile = juce::File::getCurrentWorkingDirectory().getChildFile (next());
-        else if (arg == "--jobs") jobs = juce::jlimit (1, 16, next().getIntValue());
-        else if (arg == "--only") only = next();
-        else if (arg == "--bank") bankOverride = juce::File::getCurrentWorkingDirectory().getChildFile (next()).loadFileAsString();
-        else return usage ("unknown option " + arg);
+        if (arg == "--table")
+            tableFile = juce::File::getCurrentWorkingDirectory().getChildFile (next());
+        else if (arg == "--jobs")
+            jobs = juce::jlimit (1, 16, next().getIntValue());
+        else if (arg == "--only")
+            only = next();
+        else if (arg == "--bank")
+            bankOverride = juce::File::getCurrentWorkingDirectory().getChildFile (next()).loadFileAsString();
+        else
+            return usage ("unknown option " + arg);
     }
 
     // The bank as the preset manager lists it, and which tracks of each preset have trigs.
@@ -250,8 +255,7 @@ int main (int argc, char* argv[])
 
     std::mutex reportLock;
     std::atomic<size_t> nextJob { 0 };
-    auto worker = [&]
-    {
+    auto worker = [&] {
         for (size_t j = nextJob++; j < work.size(); j = nextJob++)
         {
             const auto [at, solo] = work[j];

@@ -102,10 +102,14 @@ Phrase phraseFor (const juce::String& category)
 
 double patternTempo (const juce::String& category)
 {
-    if (category == "Techno") return 130.0;
-    if (category == "House") return 124.0;
-    if (category == "Acid") return 128.0;
-    if (category == "Polymeter") return 116.0;
+    if (category == "Techno")
+        return 130.0;
+    if (category == "House")
+        return 124.0;
+    if (category == "Acid")
+        return 128.0;
+    if (category == "Polymeter")
+        return 116.0;
     return 120.0;
 }
 } // namespace

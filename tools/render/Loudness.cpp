@@ -105,8 +105,7 @@ double integratedLoudness (const juce::AudioBuffer<float>& audio, double sampleR
     for (size_t h = 0; h + 4 <= hopEnergy.size(); ++h)
         blocks.push_back ((hopEnergy[h] + hopEnergy[h + 1] + hopEnergy[h + 2] + hopEnergy[h + 3]) / blockLength);
 
-    auto gatedMean = [&blocks] (double gate)
-    {
+    auto gatedMean = [&blocks] (double gate) {
         double sum = 0.0;
         int count = 0;
         for (double b : blocks)

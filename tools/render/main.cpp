@@ -99,26 +99,46 @@ int main (int argc, char* argv[])
         const juce::String arg (argv[i]);
         auto next = [&]() -> juce::String { return i + 1 < argc ? juce::String (argv[++i]) : juce::String(); };
 
-        if (arg == "--out") outFile = juce::File::getCurrentWorkingDirectory().getChildFile (next());
-        else if (arg == "--midi") midiFile = juce::File::getCurrentWorkingDirectory().getChildFile (next());
-        else if (arg == "--notes") notes = next();
-        else if (arg == "--state") stateFile = juce::File::getCurrentWorkingDirectory().getChildFile (next());
-        else if (arg == "--rate") settings.sampleRate = next().getDoubleValue();
-        else if (arg == "--block") settings.blockSize = next().getIntValue();
-        else if (arg == "--bpm") settings.bpm = next().getDoubleValue();
-        else if (arg == "--play") settings.playing = true;
-        else if (arg == "--realtime") settings.offline = false;
-        else if (arg == "--mono") settings.channels = 1;
-        else if (arg == "--seconds") seconds = next().getDoubleValue();
-        else if (arg == "--set") sets.add (next());
-        else if (arg == "--preset") preset = next();
-        else if (arg == "--bank") bankFile = juce::File::getCurrentWorkingDirectory().getChildFile (next());
-        else if (arg == "--audition") audition = true;
-        else if (arg == "--solo") solo = next().getIntValue();
-        else if (arg == "--list") listPresets = true;
-        else if (arg == "--param-table") paramTable = true;
-        else if (arg == "--help" || arg == "-h") return usage ("renders the instrument offline to a WAV file");
-        else return usage ("unknown option " + arg);
+        if (arg == "--out")
+            outFile = juce::File::getCurrentWorkingDirectory().getChildFile (next());
+        else if (arg == "--midi")
+            midiFile = juce::File::getCurrentWorkingDirectory().getChildFile (next());
+        else if (arg == "--notes")
+            notes = next();
+        else if (arg == "--state")
+            stateFile = juce::File::getCurrentWorkingDirectory().getChildFile (next());
+        else if (arg == "--rate")
+            settings.sampleRate = next().getDoubleValue();
+        else if (arg == "--block")
+            settings.blockSize = next().getIntValue();
+        else if (arg == "--bpm")
+            settings.bpm = next().getDoubleValue();
+        else if (arg == "--play")
+            settings.playing = true;
+        else if (arg == "--realtime")
+            settings.offline = false;
+        else if (arg == "--mono")
+            settings.channels = 1;
+        else if (arg == "--seconds")
+            seconds = next().getDoubleValue();
+        else if (arg == "--set")
+            sets.add (next());
+        else if (arg == "--preset")
+            preset = next();
+        else if (arg == "--bank")
+            bankFile = juce::File::getCurrentWorkingDirectory().getChildFile (next());
+        else if (arg == "--audition")
+            audition = true;
+        else if (arg == "--solo")
+            solo = next().getIntValue();
+        else if (arg == "--list")
+            listPresets = true;
+        else if (arg == "--param-table")
+            paramTable = true;
+        else if (arg == "--help" || arg == "-h")
+            return usage ("renders the instrument offline to a WAV file");
+        else
+            return usage ("unknown option " + arg);
     }
 
     if (paramTable || listPresets)
