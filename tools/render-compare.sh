@@ -110,7 +110,13 @@ if [ "$mode" = capture ]; then
 fi
 
 [ -f "$dir/sums.txt" ] || { echo "render-compare: no $dir/sums.txt (capture first)" >&2; exit 2; }
-if diff <(sort "$dir/sums.txt") "$sums" > "$work/diff.txt"; then
+# Only the renders made this time are compared (a --stride run checks a subset).
+awk 'NR == FNR { made[$1] = 1; next } $1 in made' "$sums" "$dir/sums.txt" | sort > "$work/before.txt"
+if [ "$(wc -l < "$work/before.txt")" -ne "$total" ]; then
+  echo "render-compare: $dir/sums.txt lacks some of these renders (captured with other options?)" >&2
+  exit 2
+fi
+if diff "$work/before.txt" "$sums" > "$work/diff.txt"; then
   echo "render-compare: all $total renders identical to the bit"
   exit 0
 fi
