@@ -3,7 +3,9 @@
 // The instrument's parameter vocabulary: 208 parameters, each named by a fixed
 // index. The index order, the IDs and the ranges are permanent (stored states,
 // presets and host automation refer to them), so everything else indexes this
-// table and nothing repeats its ranges or texts.
+// table and nothing repeats its ranges or texts. Each index has one row in
+// ParamTable.cpp (identifier, name, kind, range, default, text form); the named
+// indices and block helpers below are checked against those rows at compile time.
 //
 // Threads: the tables are immutable constants, safe from any thread.
 // createParameterLayout() allocates and is called once, on the message thread.

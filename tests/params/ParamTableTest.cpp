@@ -459,6 +459,20 @@ TEST (ParamLayout, PrintedTextReadsBackToTheSameText)
     }
 }
 
+TEST (ParamLayout, EveryDefaultPrintsAsTextThatReadsBackToIt)
+{
+    TreeHost host;
+
+    for (int i = 0; i < kNumParams; ++i)
+    {
+        auto& p = host.param (paramId (i));
+        const auto text = p.getText (p.getDefaultValue(), 1024);
+        const auto def = paramDefault (i);
+        EXPECT_NEAR (p.convertFrom0to1 (p.getValueForText (text)), def, 1.0e-5f * std::max (1.0f, std::abs (def)))
+            << paramId (i) << " '" << text << "'";
+    }
+}
+
 TEST (ParamTable, LookupTables)
 {
     const float ratios[] = { 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 12, 16, 0.5f, 1.5f, 2.5f, 3.5f };
