@@ -65,15 +65,15 @@ constexpr Range unit { 0.0f, 100.0f, 1.0f, 1.0f };
 constexpr Range bipolar { -100.0f, 100.0f, 1.0f, 1.0f };
 constexpr Range detune { -100.0f, 100.0f, 0.1f, 1.0f };
 constexpr Range level { -60.0f, 0.0f, 0.1f, 1.0f };
-constexpr Range cutoff { 20.0f, 20000.0f, 0.01f, 0.22990455f };  // centre 1000 Hz
+constexpr Range cutoff { 20.0f, 20000.0f, 0.01f, 0.22990455f }; // centre 1000 Hz
 constexpr Range drive { 0.0f, 24.0f, 0.1f, 1.0f };
 constexpr Range envTime { 0.001f, 10.0f, 0.001f, 0.19748928f }; // centre 0.3 s
 constexpr Range lfoRate { 0.01f, 20.0f, 0.001f, 0.23064294f };  // centre 1 Hz
 constexpr Range lfoDelay { 0.0f, 5.0f, 0.01f, 1.0f };
 constexpr Range rumble { 0.0f, 300.0f, 1.0f, 1.0f };
 constexpr Range eqGain { -15.0f, 15.0f, 0.1f, 1.0f };
-constexpr Range eqLowFreq { 40.0f, 700.0f, 1.0f, 0.48914248f };     // centre 200 Hz
-constexpr Range eqMidFreq { 500.0f, 7000.0f, 1.0f, 0.4727066f };    // centre 2000 Hz
+constexpr Range eqLowFreq { 40.0f, 700.0f, 1.0f, 0.48914248f };  // centre 200 Hz
+constexpr Range eqMidFreq { 500.0f, 7000.0f, 1.0f, 0.4727066f }; // centre 2000 Hz
 constexpr Range eqQ { 0.3f, 4.0f, 0.01f, 1.0f };
 constexpr Range eqHighFreq { 3200.0f, 15000.0f, 1.0f, 0.6117273f }; // centre 7000 Hz
 constexpr Range eqDrive { 0.0f, 12.0f, 0.1f, 1.0f };
@@ -473,7 +473,8 @@ struct NamedIndex
     const char* id;
 };
 
-#define KOLT_NAMED(name) NamedIndex { pid::name, #name }
+#define KOLT_NAMED(name) \
+  NamedIndex { pid::name, #name }
 constexpr NamedIndex namedIndices[] = {
     KOLT_NAMED (subOn), KOLT_NAMED (subOct), KOLT_NAMED (subWave), KOLT_NAMED (subLevel), KOLT_NAMED (subPan),
     KOLT_NAMED (h1On), KOLT_NAMED (h1Level), KOLT_NAMED (noiseOn), KOLT_NAMED (noiseLevel), KOLT_NAMED (noisePan),
@@ -598,15 +599,13 @@ std::unique_ptr<juce::RangedAudioParameter> makeParameter (const ParamRow& r)
     const auto start = r.range.start;
 
     auto attributes = juce::AudioParameterFloatAttributes()
-                          .withStringFromValueFunction ([form] (float value, int maxLength)
-                                                        {
-                                                            const auto text = formatValue (form, value);
-                                                            return maxLength > 0 ? text.substring (0, maxLength) : text;
-                                                        })
-                          .withValueFromStringFunction ([form, start] (const juce::String& text)
-                                                        {
-                                                            return parseValue (form, text, start);
-                                                        });
+                          .withStringFromValueFunction ([form] (float value, int maxLength) {
+                              const auto text = formatValue (form, value);
+                              return maxLength > 0 ? text.substring (0, maxLength) : text;
+                          })
+                          .withValueFromStringFunction ([form, start] (const juce::String& text) {
+                              return parseValue (form, text, start);
+                          });
 
     return std::make_unique<juce::AudioParameterFloat> (id, name,
                                                         juce::NormalisableRange<float> (r.range.start, r.range.end,

@@ -32,6 +32,8 @@ inline constexpr bool isTrackParam (int index) noexcept
 
 // Named indices for the single parameters. Oscillator and key-zone blocks are
 // reached through oscParam() and oscZoneParam(); the matrix through modSrcParam() etc.
+// Families of indices read better several to a line.
+// clang-format off
 namespace pid
 {
 enum : int
@@ -67,11 +69,12 @@ namespace zoneField
 {
 enum : int { keyLo = 0, keyHi, fadeIn, fadeOut };
 }
+// clang-format on
 
 constexpr int kNumModSlots = 12;
 
-const char* paramId (int index) noexcept;    // "osc1On" .. "glideTime"; "" out of range
-const char* paramName (int index) noexcept;  // "Osc 1 on" .. "Glide time"; "" out of range
+const char* paramId (int index) noexcept;         // "osc1On" .. "glideTime"; "" out of range
+const char* paramName (int index) noexcept;       // "Osc 1 on" .. "Glide time"; "" out of range
 int paramIndex (const juce::String& id) noexcept; // linear search; -1 when unknown
 
 // osc 0..3; blocks of 10 (osc 1 and 3) and 11 (osc 2 and 4, whose field 10 is hard sync).

@@ -98,6 +98,7 @@ juce::String formatValue (TextForm form, float value)
     // first step, 0.01f, lies just below the double 0.01 and must not read "off".
     const double v = value;
 
+    // clang-format off
     switch (form)
     {
         case TextForm::decibels:      return fixed (v, 1) + " dB";
@@ -119,6 +120,7 @@ juce::String formatValue (TextForm form, float value)
         case TextForm::semitones:     return std::lround (v) == 0 ? juce::String ("off") : whole (v) + " st";
         case TextForm::none:          break;
     }
+    // clang-format on
 
     return juce::String (v);
 }

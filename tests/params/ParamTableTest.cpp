@@ -9,6 +9,9 @@
 #include <string>
 #include <vector>
 
+// The tables below are laid out by hand, one case to a line.
+// clang-format off
+
 using namespace tavi;
 
 namespace
@@ -516,3 +519,5 @@ TEST (ParamTable, NoteNamesUseSharpsWithMiddleCAsC3)
     for (const auto& r : rows)
         EXPECT_EQ (noteName (r.note), juce::String (r.name)) << r.note;
 }
+
+// clang-format on

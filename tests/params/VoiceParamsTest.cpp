@@ -111,7 +111,13 @@ TEST (VoiceParams, DefaultSoundConverts)
 // so a field that reads its neighbour's index shows up.
 TEST (VoiceParams, EachFieldReadsItsOwnParameter)
 {
-    struct Row { int index; float raw; std::function<float (const VoiceParams&)> field; float expected; };
+    struct Row
+    {
+        int index;
+        float raw;
+        std::function<float (const VoiceParams&)> field;
+        float expected;
+    };
     const Row rows[] = {
         { oscParam (2, oscField::wave), 5, [] (auto& v) { return (float) v.osc[2].wave; }, 5 },
         { oscParam (3, oscField::octave), 3, [] (auto& v) { return (float) v.osc[3].octave; }, 2 },
@@ -245,7 +251,12 @@ TEST (VoiceParams, BottomOfLevelRangesIsSilence)
 
 TEST (VoiceParams, SyncedLfoRatesFollowTempo)
 {
-    struct Row { double tempo; float division; float hz; };
+    struct Row
+    {
+        double tempo;
+        float division;
+        float hz;
+    };
     const Row rows[] = {
         { 120.0, 3, 2.0f },            // "1/4": one cycle per beat
         { 120.0, 9, 1.0f / 32.0f },    // "16": sixteen bars
@@ -258,8 +269,7 @@ TEST (VoiceParams, SyncedLfoRatesFollowTempo)
 
     for (const auto& r : rows)
     {
-        const auto v = Sound().set (pid::lfo1Sync, 1).set (pid::lfo1Div, r.division)
-                           .set (pid::lfo2Sync, 1).set (pid::lfo2Div, r.division).build (r.tempo);
+        const auto v = Sound().set (pid::lfo1Sync, 1).set (pid::lfo1Div, r.division).set (pid::lfo2Sync, 1).set (pid::lfo2Div, r.division).build (r.tempo);
         EXPECT_TRUE (v.lfo1Sync);
         EXPECT_TRUE (v.lfo2Sync);
         EXPECT_FLOAT_EQ (v.lfo1Rate, r.hz) << r.tempo << " " << r.division;
@@ -276,8 +286,7 @@ TEST (VoiceParams, SyncedLfoRatesFollowTempo)
 TEST (VoiceParams, OnlyOscillators2And4HaveHardSync)
 {
     // Oscillator 1's block is followed by oscillator 2's "on", which is set by default.
-    const auto v = Sound().set (oscParam (1, oscField::sync), 1).set (oscParam (3, oscField::sync), 1)
-                       .set (oscParam (2, oscField::on), 1).build();
+    const auto v = Sound().set (oscParam (1, oscField::sync), 1).set (oscParam (3, oscField::sync), 1).set (oscParam (2, oscField::on), 1).build();
     EXPECT_FALSE (v.osc[0].sync);
     EXPECT_TRUE (v.osc[1].sync);
     EXPECT_FALSE (v.osc[2].sync);
@@ -286,14 +295,7 @@ TEST (VoiceParams, OnlyOscillators2And4HaveHardSync)
 
 TEST (VoiceParams, RawValuesBetweenStepsTruncate)
 {
-    const auto v = Sound().set (oscZoneParam (0, zoneField::keyLo), 59.7f)
-                       .set (oscZoneParam (0, zoneField::keyHi), 100.99f)
-                       .set (oscZoneParam (0, zoneField::fadeIn), 3.5f)
-                       .set (oscParam (0, oscField::wave), 2.9f)
-                       .set (oscParam (0, oscField::octave), 2.6f)
-                       .set (oscParam (0, oscField::on), 0.5f)
-                       .set (modSrcParam (2), 4.6f)
-                       .build();
+    const auto v = Sound().set (oscZoneParam (0, zoneField::keyLo), 59.7f).set (oscZoneParam (0, zoneField::keyHi), 100.99f).set (oscZoneParam (0, zoneField::fadeIn), 3.5f).set (oscParam (0, oscField::wave), 2.9f).set (oscParam (0, oscField::octave), 2.6f).set (oscParam (0, oscField::on), 0.5f).set (modSrcParam (2), 4.6f).build();
 
     EXPECT_EQ (v.osc[0].keyLow, 59);
     EXPECT_EQ (v.osc[0].keyHigh, 100);
