@@ -61,17 +61,17 @@ private:
     int writeIndex = 0;
     std::array<int, kLines> baseLength {}; // samples at this rate
 
-    alignas (16) std::array<float, kLines> modPhase {}; // radians
-    alignas (16) std::array<float, kLines> modRate {};  // relative rate of each line
-    alignas (16) std::array<float, kLines> gain {};     // per-pass gain g
-    alignas (16) std::array<float, kLines> lowFactor {};
-    alignas (16) std::array<float, kLines> highExcess {}; // the high shelf's factor less one
-    alignas (16) std::array<int, kLines> lineStart {};    // i * (lineLength + guard)
+    alignas (kVectorAlign) std::array<float, kLines> modPhase {}; // radians
+    alignas (kVectorAlign) std::array<float, kLines> modRate {};  // relative rate of each line
+    alignas (kVectorAlign) std::array<float, kLines> gain {};     // per-pass gain g
+    alignas (kVectorAlign) std::array<float, kLines> lowFactor {};
+    alignas (kVectorAlign) std::array<float, kLines> highExcess {}; // the high shelf's factor less one
+    alignas (kVectorAlign) std::array<int, kLines> lineStart {};    // i * (lineLength + guard)
 
     // The 200 Hz (low band) and 2500 Hz (high band) high-passes of each line:
     // previous input and state; the coefficients are shared.
-    alignas (16) std::array<float, kLines> lowPrevious {}, lowState {};
-    alignas (16) std::array<float, kLines> highPrevious {}, highState {};
+    alignas (kVectorAlign) std::array<float, kLines> lowPrevious {}, lowState {};
+    alignas (kVectorAlign) std::array<float, kLines> highPrevious {}, highState {};
     OnePoleHigh lowSplit, highSplit;
 
     // What each line's gain was computed for.

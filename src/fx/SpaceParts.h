@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <numbers>
 #include <vector>
 
@@ -15,6 +16,14 @@ namespace tavi::vorel
 
 inline constexpr float kTwoPi = 2.0f * std::numbers::pi_v<float>;
 inline constexpr float kHalfPi = 0.5f * std::numbers::pi_v<float>;
+
+// The alignment of arrays that the vector code loads whole registers from: the
+// register's width, 32 bytes where the build targets AVX2.
+#if defined(__AVX2__)
+inline constexpr std::size_t kVectorAlign = 32;
+#else
+inline constexpr std::size_t kVectorAlign = 16;
+#endif
 
 // Samples past the end of each circular buffer that repeat its start, so the
 // interpolating reads never wrap between their points.

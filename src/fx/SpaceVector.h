@@ -53,14 +53,15 @@ forcedinline Vec sineOfPhase (Vec phase) noexcept
     return (s ^ (Vec::greaterThan (t, Vec::expand (0.0f)) & kSignBit)) + 0.0f;
 }
 
-// The sines of up to four phases (0..2 pi) at once.
+// The sines of up to four phases (0..2 pi) at once. The arrays span a whole register,
+// which is wider than four under AVX.
 struct Sines
 {
-    alignas (16) float value[4];
+    alignas (sizeof (Vec)) float value[Vec::SIMDNumElements];
 
     Sines (float a, float b, float c = 0.0f, float d = 0.0f) noexcept
     {
-        alignas (16) const float phases[4] { a, b, c, d };
+        alignas (sizeof (Vec)) const float phases[Vec::SIMDNumElements] { a, b, c, d };
         sineOfPhase (Vec::fromRawArray (phases)).copyToRawArray (value);
     }
 };
