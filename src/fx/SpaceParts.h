@@ -1,16 +1,52 @@
 #pragma once
 
-// Small building blocks of the space reverb: one-pole filters that cache their
-// coefficient against the frequency, and the comb-like diffusion stage. Audio
-// thread only, owned by vorel::Engine; buffers are sized in prepare.
+// Small building blocks of the space reverb: index wrapping for its circular
+// buffers, one-pole filters that cache their coefficient against the frequency,
+// and the comb-like diffusion stage. Audio thread only, owned by vorel::Engine and
+// its parts; buffers are sized in prepare.
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <numbers>
 #include <vector>
 
 namespace tavi::vorel
 {
+
+inline constexpr float kTwoPi = 2.0f * std::numbers::pi_v<float>;
+inline constexpr float kHalfPi = 0.5f * std::numbers::pi_v<float>;
+
+// The alignment of arrays that the vector code loads whole registers from: the
+// register's width, 32 bytes where the build targets AVX2.
+#if defined(__AVX2__)
+inline constexpr std::size_t kVectorAlign = 32;
+#else
+inline constexpr std::size_t kVectorAlign = 16;
+#endif
+
+// Samples past the end of each circular buffer that repeat its start, so the
+// interpolating reads never wrap between their points.
+inline constexpr int kGuard = 3;
+
+inline float clamp01 (float v) noexcept { return std::clamp (v, 0.0f, 1.0f); }
+
+inline int wrapIndex (int i, int length) noexcept
+{
+    if (i < 0)
+        i += length;
+    else if (i >= length)
+        i -= length;
+    return i;
+}
+
+// For an index known to lie in -length .. length - 1: one mask, no branch.
+inline int wrapBelow (int i, int length) noexcept
+{
+    return i + (length & (i >> 31));
+}
+
+inline void fillZero (std::vector<float>& v) noexcept { std::fill (v.begin(), v.end(), 0.0f); }
 
 // A coefficient is recomputed only when the frequency moved by more than this.
 inline constexpr float kFrequencyTolerance = 0.001f;
