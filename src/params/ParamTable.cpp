@@ -402,9 +402,14 @@ constexpr IndexRun hostOrder[] = { { 0, 133 }, { 138, 181 }, { 134, 137 }, { 207
 // Compile-time checks that the table, the named indices, the block helpers and
 // the host order agree.
 
+// Stops at the first difference: the uniqueness check compares every pair of rows,
+// and clang's constant evaluator counts every step.
 constexpr bool sameText (const char* a, const char* b) noexcept
 {
-    return std::string_view (a) == std::string_view (b);
+    for (; *a == *b; ++a, ++b)
+        if (*a == '\0')
+            return true;
+    return false;
 }
 
 // True when text is prefix, then number in decimal, then suffix: ("mod12Amt", "mod", 12, "Amt").
