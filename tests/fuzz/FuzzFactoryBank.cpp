@@ -9,7 +9,7 @@
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
     auto& instrument = tavi::fuzz::instrument();
-    static tavi::PresetManager presets (instrument.processor, tavi::fuzz::scratchFile (nullptr, 0, ".none").getParentDirectory());
+    static tavi::PresetManager presets (tavi::ProcessorTestAccess::presetTarget (instrument.processor), tavi::fuzz::scratchFile (nullptr, 0, ".none").getParentDirectory());
 
     const auto bank = tavi::parseFactoryBank (juce::String::createStringFromData (data, (int) size));
     for (size_t i = 0; i < std::min<size_t> (bank.size(), 4); ++i)

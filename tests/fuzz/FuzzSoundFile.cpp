@@ -8,7 +8,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
     auto& instrument = tavi::fuzz::instrument();
     const auto file = tavi::fuzz::scratchFile (data, size, ".tavi");
-    static tavi::PresetManager presets (instrument.processor, file.getParentDirectory());
+    static tavi::PresetManager presets (tavi::ProcessorTestAccess::presetTarget (instrument.processor), file.getParentDirectory());
 
     presets.rescan();
     const int track = size > 0 ? data[0] % tavi::kNumTracks : 0;

@@ -12,6 +12,7 @@
 #include <juce_events/juce_events.h>
 
 #include "core/PluginProcessor.h"
+#include "core/ProcessorTestAccess.h"
 
 namespace tavi::fuzz
 {
