@@ -56,12 +56,14 @@ struct OnePoleLow
     float state = 0.0f;
     float coeff = 0.0f;
     float frequency = -1.0f;
+    double rate = 0.0; // the coefficient is for this rate: a new one needs a new coefficient
 
     void setFrequency (float hz, double sampleRate) noexcept
     {
-        if (std::abs (hz - frequency) > kFrequencyTolerance)
+        if (std::abs (hz - frequency) > kFrequencyTolerance || sampleRate != rate)
         {
             frequency = hz;
+            rate = sampleRate;
             coeff = (float) (1.0 - std::exp (-2.0 * std::numbers::pi * (double) hz / sampleRate));
         }
     }
@@ -81,12 +83,14 @@ struct OnePoleHigh
     float state = 0.0f;
     float coeff = 0.0f;
     float frequency = -1.0f;
+    double rate = 0.0; // the coefficient is for this rate: a new one needs a new coefficient
 
     void setFrequency (float hz, double sampleRate) noexcept
     {
-        if (std::abs (hz - frequency) > kFrequencyTolerance)
+        if (std::abs (hz - frequency) > kFrequencyTolerance || sampleRate != rate)
         {
             frequency = hz;
+            rate = sampleRate;
             coeff = (float) std::exp (-2.0 * std::numbers::pi * (double) hz / sampleRate);
         }
     }

@@ -484,6 +484,23 @@ TEST (SpaceEngine, SoundsAlikeAtEachSampleRate)
 
 // reset() clears the tail; switching off only stops the banks, which resume when
 // switched on again.
+TEST (SpaceEngine, APrepareAtANewRateSoundsLikeAFreshEngineAtThatRate)
+{
+    auto moved = makeEngine (44100.0);
+    render (*moved, roomControls (3), noiseBurst (44100.0, 0.05, 0.5f), 22050);
+    moved->prepare (48000.0);
+    auto fresh = makeEngine (48000.0);
+
+    const auto burst = noiseBurst (48000.0, 0.05, 0.5f);
+    const auto a = render (*moved, roomControls (3), burst, 48000);
+    const auto b = render (*fresh, roomControls (3), burst, 48000);
+    // Every filter takes its coefficient for the new rate: the two agree to the bit.
+    const auto same = [] (const std::vector<float>& x, const std::vector<float>& y) { return x == y; };
+    EXPECT_TRUE (same (a.earlyL, b.earlyL));
+    EXPECT_TRUE (same (a.lateL, b.lateL));
+    EXPECT_TRUE (same (a.lateR, b.lateR));
+}
+
 TEST (SpaceEngine, ResetClearsTheTailWhileSwitchingOffKeepsIt)
 {
     constexpr double sr = 48000.0;
