@@ -11,6 +11,7 @@ set(forbidden_voice "core/;fx/;sequencer/;persistence/;editor/;ui/")
 set(forbidden_sequencer "core/;voice/;fx/;sampler/;persistence/;editor/;ui/")
 set(forbidden_persistence "core/;voice/;fx/;editor/;ui/")
 set(forbidden_core "editor/;ui/")
+set(forbidden_ui "core/;editor/")
 
 set(failures "")
 file(GLOB_RECURSE sources RELATIVE "${SRC}" "${SRC}/*.h" "${SRC}/*.cpp")
