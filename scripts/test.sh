@@ -31,7 +31,7 @@ with_display() {
 
 # The threads' meeting points (locks, atomics, the audio callback against the
 # message thread's commands) under ThreadSanitizer: any race fails the run.
-with_display "$root/build/tsan/tests/KoltVessaTests" --gtest_filter='RealTimeSafety.*:Patterns.*:Kit.*:PanelLink.*'
+with_display "$root/build/tsan/tests/KoltVessaTests" --gtest_filter='RealTimeSafety.*:Patterns.*:Kit.*:PanelLink.*:PanelLife.*'
 
 cd "$root/build/asan"
 with_display ctest --output-on-failure -j "${KOLT_JOBS:-$(nproc)}"

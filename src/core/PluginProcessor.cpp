@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "core/EditorFactory.h"
 #include "fx/OutputStage.h"
 #include "dsp/VectorOps.h"
 #include "persistence/PresetManager.h"
@@ -272,9 +273,7 @@ void TaviProcessor::runEffects (float* left, float* right, int n) noexcept
 
 juce::AudioProcessorEditor* TaviProcessor::createEditor()
 {
-    // Until the hardware panel lands, every parameter is reachable through JUCE's
-    // generic editor.
-    return new juce::GenericAudioProcessorEditor (*this);
+    return tavi::makeEditor (*this);
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()

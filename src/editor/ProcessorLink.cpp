@@ -1,10 +1,17 @@
 #include "editor/ProcessorLink.h"
 
+#include "core/EditorFactory.h"
 #include "core/PluginProcessor.h"
+#include "editor/TaviEditor.h"
 #include "persistence/PresetManager.h"
 
 namespace tavi
 {
+
+juce::AudioProcessorEditor* makeEditor (TaviProcessor& processor)
+{
+    return new TaviEditor (processor, ProcessorLink (processor));
+}
 
 ProcessorLink::ProcessorLink (TaviProcessor& p) noexcept : processor (p) {}
 
@@ -35,6 +42,21 @@ ProcessorLink::Display ProcessorLink::display() const noexcept
     d.lastNote = p.lastNote.load (relaxed);
     d.learning = p.midiMap.learning();
     return d;
+}
+
+std::pair<float, float> ProcessorLink::outputPeaks() const noexcept
+{
+    return { processor.peakLeft.load (std::memory_order_relaxed), processor.peakRight.load (std::memory_order_relaxed) };
+}
+
+juce::AudioProcessor& ProcessorLink::audioProcessor() noexcept
+{
+    return processor;
+}
+
+juce::AudioProcessorValueTreeState& ProcessorLink::parameterTree() noexcept
+{
+    return processor.parameters;
 }
 
 float ProcessorLink::paramValue (int index) const noexcept

@@ -15,6 +15,7 @@
 
 #include <array>
 #include <functional>
+#include <utility>
 
 #include "sequencer/Pattern.h"
 #include "sequencer/RecordMode.h"
@@ -24,6 +25,8 @@ class TaviProcessor;
 namespace juce
 {
 class AudioFormatManager;
+class AudioProcessor;
+class AudioProcessorValueTreeState;
 class RangedAudioParameter;
 } // namespace juce
 
@@ -61,6 +64,12 @@ public:
         bool operator== (const Display&) const = default;
     };
     Display display() const noexcept;
+    // The output peaks of the last block, linear, for the meter's own timer.
+    std::pair<float, float> outputPeaks() const noexcept;
+
+    juce::AudioProcessor& audioProcessor() noexcept;
+    // The tree the knobs attach to; a knob moves its parameter with host gestures.
+    juce::AudioProcessorValueTreeState& parameterTree() noexcept;
 
     // Parameters by index, in raw values (a choice's item, a switch's 0 or 1).
     float paramValue (int index) const noexcept;

@@ -21,9 +21,9 @@ inline const juce::Colour surfaceHi { 0xFF111111 };
 
 namespace accent
 {
-    // The keyboard-focus ring and the typing field's outline: the green, quieter, so a
-    // focused knob reads as focused without looking like a lit value.
-    inline const juce::Colour sub { 0xFF17A555 };
+// The keyboard-focus ring and the typing field's outline: the green, quieter, so a
+// focused knob reads as focused without looking like a lit value.
+inline const juce::Colour sub { 0xFF17A555 };
 } // namespace accent
 } // namespace tavi::col
 

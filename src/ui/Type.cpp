@@ -4,34 +4,34 @@ namespace tavi::type
 {
 namespace
 {
-    struct Families
-    {
-        juce::String sans, mono;
-        bool plex = false;
-    };
+struct Families
+{
+    juce::String sans, mono;
+    bool plex = false;
+};
 
-    // The font list is scanned once; the panel asks for fonts at every paint.
-    const Families& families()
-    {
-        static const Families f = [] {
-            const auto installed = juce::Font::findAllTypefaceNames();
-            Families r;
-            r.sans = chooseFamily (installed, "IBM Plex Sans", juce::Font::getDefaultSansSerifFontName());
-            r.mono = chooseFamily (installed, "IBM Plex Mono", juce::Font::getDefaultMonospacedFontName());
-            r.plex = installed.contains ("IBM Plex Sans") && installed.contains ("IBM Plex Mono");
-            return r;
-        }();
-        return f;
-    }
+// The font list is scanned once; the panel asks for fonts at every paint.
+const Families& families()
+{
+    static const Families f = [] {
+        const auto installed = juce::Font::findAllTypefaceNames();
+        Families r;
+        r.sans = chooseFamily (installed, "IBM Plex Sans", juce::Font::getDefaultSansSerifFontName());
+        r.mono = chooseFamily (installed, "IBM Plex Mono", juce::Font::getDefaultMonospacedFontName());
+        r.plex = installed.contains ("IBM Plex Sans") && installed.contains ("IBM Plex Mono");
+        return r;
+    }();
+    return f;
+}
 
-    juce::Font makeFont (const juce::String& family, const juce::String& style, float size)
-    {
+juce::Font makeFont (const juce::String& family, const juce::String& style, float size)
+{
 #if JUCE_MAJOR_VERSION >= 8
-        return juce::Font (juce::FontOptions (family, style, size));
+    return juce::Font (juce::FontOptions (family, style, size));
 #else
-        return juce::Font (family, style, size);
+    return juce::Font (family, style, size);
 #endif
-    }
+}
 } // namespace
 
 juce::String chooseFamily (const juce::StringArray& installed, const juce::String& preferred, const juce::String& fallback)

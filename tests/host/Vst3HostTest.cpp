@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <thread>
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -383,3 +384,57 @@ TEST_F (Vst3Host, AProjectWithPatternsReopensInASecondInstanceAndPlaysTheSame)
 }
 
 } // namespace
+
+namespace juce
+{
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+}
+
+// A DAW opens and closes the instrument's window over and over while it plays; the
+// sanitizer builds watch the plug-in for leaks, races and stray memory.
+TEST_F (Vst3Host, OpensAndClosesItsPanelAHundredTimesWhilePlaying)
+{
+    if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+        GTEST_SKIP() << "needs a display";
+    plugin->prepareToPlay (48000.0, 256);
+    std::atomic<bool> running { true };
+    std::atomic<int> blocks { 0 };
+    std::thread audio ([&] {
+        juce::AudioBuffer<float> buffer (2, 256);
+        juce::MidiBuffer midi;
+        for (int n = 0; running.load(); ++n)
+        {
+            midi.clear();
+            if (n % 40 == 0)
+                midi.addEvent (juce::MidiMessage::noteOn (1, 48 + n / 40 % 24, 0.8f), 0);
+            if (n % 40 == 20)
+                midi.addEvent (juce::MidiMessage::allNotesOff (1), 0);
+            buffer.clear();
+            plugin->processBlock (buffer, midi);
+            blocks = n + 1;
+        }
+    });
+
+    for (int i = 0; i < 100; ++i)
+    {
+        std::unique_ptr<juce::AudioProcessorEditor> window (plugin->createEditorIfNeeded());
+        ASSERT_NE (window, nullptr);
+        window->addToDesktop (0);
+        window->setVisible (true);
+        // Let the window attach the plug-in's view and its timers run once or twice.
+        const auto until = juce::Time::getMillisecondCounter() + 30;
+        while (juce::Time::getMillisecondCounter() < until)
+            if (! juce::dispatchNextMessageOnSystemQueue (true))
+                juce::Thread::sleep (1);
+        if (i == 0)
+        {
+            EXPECT_GE (window->getWidth(), 1080); // the panel, not an empty frame
+            EXPECT_GE (window->getHeight(), 604);
+        }
+        window->setVisible (false);
+        window->removeFromDesktop();
+    }
+    running = false;
+    audio.join();
+    EXPECT_GT (blocks.load(), 100);
+}

@@ -1,0 +1,53 @@
+#include "editor/PanelZoom.h"
+
+#include "persistence/PresetManager.h"
+
+namespace tavi::panel
+{
+int snapZoom (int percent) noexcept
+{
+    int best = 100;
+    for (int z : kZoomPercents)
+        if (std::abs (z - percent) < std::abs (best - percent))
+            best = z;
+    return best;
+}
+
+int fittingZoom (juce::Rectangle<int> userArea) noexcept
+{
+    int chosen = kZoomPercents.front();
+    for (int z : kZoomPercents)
+        if (z <= 100 && kPanelWidth * z <= userArea.getWidth() * 100 && kPanelHeight * z <= userArea.getHeight() * 100)
+            chosen = z;
+    return chosen;
+}
+
+ZoomSetting::ZoomSetting (juce::File f) : file (std::move (f)) {}
+
+juce::File ZoomSetting::defaultFile()
+{
+    return PresetManager::defaultFolder().getSiblingFile ("Panel.settings");
+}
+
+std::optional<int> ZoomSetting::load() const
+{
+    if (! file.existsAsFile() || file.getSize() > 64 * 1024)
+        return std::nullopt;
+    const auto xml = juce::parseXML (file);
+    if (xml == nullptr || ! xml->hasTagName ("PANEL") || ! xml->hasAttribute ("zoom"))
+        return std::nullopt;
+    const int percent = xml->getIntAttribute ("zoom");
+    for (int z : kZoomPercents)
+        if (z == percent)
+            return z;
+    return std::nullopt; // a number we never wrote: the defaults
+}
+
+bool ZoomSetting::save (int percent) const
+{
+    juce::XmlElement xml ("PANEL");
+    xml.setAttribute ("zoom", snapZoom (percent));
+    file.getParentDirectory().createDirectory();
+    return xml.writeTo (file);
+}
+} // namespace tavi::panel

@@ -1,0 +1,692 @@
+#include "editor/TaviEditor.h"
+
+#include "KoltResources.h"
+#include "editor/PanelLayout.h"
+#include "persistence/PresetManager.h"
+#include "ui/Palette.h"
+#include "ui/Type.h"
+
+using namespace tavi;
+using namespace tavi::panel;
+
+namespace
+{
+// A panel text button: the key's colours, so the preset field reads as part of the panel.
+void stylePresetButton (juce::TextButton& b)
+{
+    b.setColour (juce::TextButton::buttonColourId, pc::keyBg);
+    b.setColour (juce::TextButton::buttonOnColourId, pc::keyOnBg);
+    b.setColour (juce::TextButton::textColourOffId, pc::ink);
+    b.setColour (juce::TextButton::textColourOnId, pc::ink);
+    b.setColour (juce::ComboBox::outlineColourId, pc::keyLine);
+}
+
+bool isAudioFile (const juce::String& path)
+{
+    for (auto* ext : { ".wav", ".aif", ".aiff", ".flac", ".mp3", ".ogg" })
+        if (path.endsWithIgnoreCase (ext))
+            return true;
+    return false;
+}
+} // namespace
+
+TaviEditor::TaviEditor (juce::AudioProcessor& p, ProcessorLink seam)
+    : AudioProcessorEditor (p), link (seam)
+{
+    setLookAndFeel (&lookAndFeel);
+    setWantsKeyboardFocus (true);
+    addAndMakeVisible (surface);
+    surface.setTitle ("Kolt VESSA");
+
+    meter.setPeakSource ([this] { return link.outputPeaks(); });
+    surface.addAndMakeVisible (meter);
+
+    for (auto* k : { &seqKey, &funcKey, &lockKey, &muteKey, &ptnKey, &randKey })
+        surface.addAndMakeVisible (*k);
+    seqKey.onClick = [this] { toggleSeq(); };
+    funcKey.onClick = [this] { toggleFunction(); };
+    lockKey.onClick = [this] { toggleLock(); };
+    muteKey.onClick = [this] { toggleMute(); };
+    ptnKey.onClick = [this] { togglePattern(); };
+
+    const auto& table = pages();
+    for (int i = 0; i < (int) table.size(); ++i)
+    {
+        auto key = std::make_unique<Key> (table[(size_t) i].name);
+        key->onClick = [this, i] {
+            const int count = (int) pages()[(size_t) i].subpages.size();
+            if (i == currentPage && count > 1)
+                showSub ((currentSubpage + 1) % count);
+            else
+                showPage (i);
+        };
+        surface.addAndMakeVisible (*key);
+        pageKeys.push_back (std::move (key));
+        subpageOfPage.push_back (0);
+    }
+
+    surface.addAndMakeVisible (helpKey);
+    for (auto* b : { &presetName, &prevPreset, &nextPreset, &saveButton })
+    {
+        stylePresetButton (*b);
+        surface.addAndMakeVisible (*b);
+    }
+    presetName.setTitle ("Preset");
+    prevPreset.setTitle ("Previous preset");
+    nextPreset.setTitle ("Next preset");
+    prevPreset.onClick = [this] { link.presets().step (-1, "All", {}); };
+    nextPreset.onClick = [this] { link.presets().step (1, "All", {}); };
+    updatePresetField();
+
+    int size = 0;
+    if (auto* data = KoltResources::getNamedResource ("vessa_png", size); data != nullptr && size > 0)
+        picture = juce::ImageCache::getFromMemory (data, size);
+
+    armFromProcessor();
+    selectedStep = -1;
+    link.leaveLockMode();
+    link.armTrack (armedTrack);
+    layoutTop();
+    layoutBand();
+    refreshSeq();
+    showPage (0);
+
+    const int start = zoomSetting.load().value_or (
+        fittingZoom (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr
+                         ? juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea
+                         : juce::Rectangle<int> (kPanelWidth, kPanelHeight)));
+    zoomPercent = start;
+    surface.setBounds (0, 0, kPanelWidth, kPanelHeight);
+    surface.setTransform (juce::AffineTransform::scale ((float) start / 100.0f));
+    setSize (kPanelWidth * start / 100, kPanelHeight * start / 100);
+    setFocusOrder();
+    startTimer (50);
+}
+
+TaviEditor::~TaviEditor()
+{
+    setLookAndFeel (nullptr);
+    stopTimer();
+}
+
+//==============================================================================
+void TaviEditor::paint (juce::Graphics&)
+{
+    // Everything is drawn by the surface, in panel coordinates and at the zoom; every
+    // paint of the window passes here first, which is how an idle tick is seen to cost nothing.
+    ++windowPaints;
+}
+
+void TaviEditor::paintPanel (juce::Graphics& g)
+{
+    const float w = (float) kPanelWidth, h = (float) kPanelHeight;
+    juce::ColourGradient grad (pc::raised, 0.0f, 0.0f, pc::well, 0.0f, h, false);
+    grad.addColour (0.08, pc::chassis);
+    grad.addColour (0.92, pc::chassis);
+    g.setGradientFill (grad);
+    g.fillRect (0.0f, 0.0f, w, h);
+
+    if (showPicture && picture.isValid())
+    {
+        const float scale = std::max (w / (float) picture.getWidth(), h / (float) picture.getHeight());
+        const float pw = (float) picture.getWidth() * scale, ph = (float) picture.getHeight() * scale;
+        g.setOpacity (0.16f);
+        g.drawImage (picture, juce::Rectangle<float> ((w - pw) * 0.5f, (h - ph) * 0.5f, pw, ph));
+        g.setOpacity (1.0f);
+    }
+
+    g.setFont (type::sans (15.0f, 700));
+    g.setColour (pc::ink);
+    g.drawText ("kolt", layout::logoKolt, juce::Justification::centredLeft, false);
+    g.setColour (pc::accent);
+    g.drawText ("VESSA", layout::logoVessa, juce::Justification::centredLeft, false);
+
+    const float wellH = h - 490.0f;
+    g.setColour (pc::well);
+    g.fillRoundedRectangle (22.0f, 468.0f, 1396.0f, wellH, 8.0f);
+    g.setColour (pc::lineSoft);
+    g.drawRoundedRectangle (22.5f, 468.5f, 1395.0f, h - 491.0f, 8.0f, 1.0f);
+
+    const auto trackFont = type::mono (10.5f, 0.06f);
+    g.setFont (trackFont);
+    const int e = std::min ((int) std::ceil (type::textWidth (trackFont, "TRACK")), 64);
+    g.setColour (pc::dim);
+    g.drawText ("TRACK", 572, 480, e + 6, 26, juce::Justification::centredLeft, false);
+    g.setColour (pc::screenFg);
+    g.drawText (juce::String (armedTrack + 1), e + 578, 480, 64 - e, 26, juce::Justification::centredLeft, false);
+
+    if (hint.isNotEmpty())
+    {
+        g.setFont (type::mono (9.5f, 0.1f));
+        g.setColour (pc::accent);
+        g.drawText (hint.toUpperCase(), layout::hintLine, juce::Justification::centredRight, false);
+    }
+
+    if (dragOver)
+    {
+        g.setColour (pc::accent);
+        g.drawRoundedRectangle (3.0f, 3.0f, w - 6.0f, h - 6.0f, 10.0f, 2.0f);
+    }
+}
+
+void TaviEditor::resized()
+{
+    // The layout never moves: the surface keeps its panel size under the zoom transform.
+    surface.setBounds (0, 0, kPanelWidth, kPanelHeight);
+}
+
+void TaviEditor::layoutTop()
+{
+    int x = layout::pageKeysX;
+    for (auto& k : pageKeys)
+    {
+        const int w = k->preferredWidth();
+        k->setBounds (x, layout::pageKeysY, w, layout::pageKeysH);
+        x += w + layout::pageKeysGap;
+    }
+    const int a = x;
+    const int vw = layout::volFieldWidth();
+    const int free = kPanelWidth - a - vw - 162;
+    const int b = free >= 257 ? free : 256;
+    prevPreset.setBounds (a + 14, 20, 26, 26);
+    presetName.setBounds (a + 44, 20, b - 76, 26);
+    nextPreset.setBounds (a + b - 28, 20, 26, 26);
+    saveButton.setBounds (a + b - 94, 23, 56, 20);
+    meter.setBounds (kPanelWidth - 140, 18, 118, 30);
+
+    const int hw = helpKey.preferredWidth();
+    helpKey.setBounds (kPanelWidth - hw - 22, 60, hw, 24);
+}
+
+void TaviEditor::layoutBand()
+{
+    seqKey.setBounds (36, layout::bandY, 58, layout::bandH);
+    funcKey.setBounds (100, layout::bandY, 62, layout::bandH);
+    lockKey.setBounds (166, layout::bandY, 62, layout::bandH);
+    muteKey.setBounds (232, layout::bandY, 62, layout::bandH);
+    ptnKey.setBounds (298, layout::bandY, 62, layout::bandH);
+    randKey.setBounds (364, layout::bandY, 78, layout::bandH);
+}
+
+void TaviEditor::setFocusOrder()
+{
+    // Reading order: page keys, the preset field, chips, HELP, the eight knobs or keys,
+    // then the band left to right.
+    int order = 1;
+    auto next = [&order] (juce::Component* c) {
+        if (c != nullptr)
+            c->setExplicitFocusOrder (order++);
+    };
+    for (auto& k : pageKeys)
+        next (k.get());
+    for (auto* b : { &prevPreset, &presetName, &nextPreset, &saveButton })
+        next (b);
+    for (auto& k : chips)
+        next (k.get());
+    next (&helpKey);
+    for (int c = 0; c < 8; ++c)
+    {
+        next (knobs[(size_t) c].get());
+        next (cellKeys[(size_t) c].get());
+    }
+    for (auto* k : { &seqKey, &funcKey, &lockKey, &muteKey, &ptnKey, &randKey })
+        next (k);
+}
+
+void TaviEditor::repaintPanel()
+{
+    ++fullRepaints;
+    surface.repaint();
+}
+
+void TaviEditor::setHint (const juce::String& text)
+{
+    if (hint == text)
+        return;
+    hint = text;
+    surface.repaint (layout::hintLine);
+}
+
+//==============================================================================
+void TaviEditor::mouseDown (const juce::MouseEvent& event)
+{
+    const auto e = event.getEventRelativeTo (&surface);
+    if (! layout::logoArea.contains (e.getPosition()))
+        return;
+    if (e.mods.isPopupMenu())
+        showZoomMenu();
+    else
+        logoClick (e.getPosition(), e.eventTime.toMilliseconds());
+}
+
+void TaviEditor::logoClick (juce::Point<int> at, juce::int64 timeMs)
+{
+    if (! layout::logoArea.contains (at))
+        return;
+    const bool chained = logoClicks > 0 && timeMs - lastLogoClickMs <= 1500;
+    logoClicks = chained ? logoClicks + 1 : 1;
+    lastLogoClickMs = timeMs;
+    if (logoClicks >= 5)
+    {
+        logoClicks = 0;
+        showPicture = ! showPicture;
+        repaintPanel();
+    }
+}
+
+void TaviEditor::showZoomMenu()
+{
+    juce::PopupMenu menu;
+    menu.addSectionHeader ("Panel size");
+    for (int z : kZoomPercents)
+        menu.addItem (z, juce::String (z) + " %", true, z == zoomPercent);
+    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&surface).withTargetScreenArea (
+                            surface.localAreaToGlobal (layout::logoArea)),
+                        [safe = juce::Component::SafePointer<TaviEditor> (this)] (int chosen) {
+        if (safe != nullptr && chosen > 0)
+            safe->setZoom (chosen, true);
+    });
+}
+
+bool TaviEditor::setZoom (int percent, bool remember)
+{
+    percent = snapZoom (percent);
+    const int w = kPanelWidth * percent / 100, h = kPanelHeight * percent / 100;
+    const int before = zoomPercent;
+    surface.setTransform (juce::AffineTransform::scale ((float) percent / 100.0f));
+    setSize (w, h);
+    if (getWidth() != w || getHeight() != h)
+    {
+        // The host kept its window: stay as we were.
+        surface.setTransform (juce::AffineTransform::scale ((float) before / 100.0f));
+        setSize (kPanelWidth * before / 100, kPanelHeight * before / 100);
+        return false;
+    }
+    zoomPercent = percent;
+    if (remember)
+        zoomSetting.save (percent);
+    return true;
+}
+
+bool TaviEditor::keyStateChanged (bool)
+{
+    // P, F, N and V are polled by the timer while the pointer is over the panel.
+    return false;
+}
+
+//==============================================================================
+bool TaviEditor::isInterestedInFileDrag (const juce::StringArray& files)
+{
+    for (auto& f : files)
+        if (isAudioFile (f))
+            return true;
+    return false;
+}
+
+void TaviEditor::fileDragEnter (const juce::StringArray&, int, int)
+{
+    dragOver = true;
+    repaintPanel();
+}
+
+void TaviEditor::fileDragExit (const juce::StringArray&)
+{
+    dragOver = false;
+    repaintPanel();
+}
+
+void TaviEditor::filesDropped (const juce::StringArray& files, int, int)
+{
+    dragOver = false;
+    for (auto& f : files)
+        if (isAudioFile (f))
+        {
+            repaintPanel();
+            loadSample (f);
+            return;
+        }
+    repaintPanel();
+}
+
+void TaviEditor::loadSample (const juce::String&)
+{
+    // Loading a sample from the panel arrives with the sample actions.
+}
+
+//==============================================================================
+void TaviEditor::timerCallback()
+{
+    pollProcessor();
+}
+
+void TaviEditor::pollProcessor()
+{
+    const auto d = link.display();
+    pollLockMarks (d);
+    for (int i = 0; i < kNumParams; ++i)
+        learnMark[(size_t) i] = i == d.learning;
+    const auto mouse = surface.getMouseXYRelative();
+    if (surface.isMouseOver (true) || surface.getLocalBounds().contains (mouse))
+        pollHeldKeys();
+    followStepRecord (d);
+    refreshScreen();
+    refreshSeq();
+    updatePresetField();
+}
+
+void TaviEditor::pollLockMarks (const ProcessorLink::Display& d)
+{
+    std::array<bool, kNumParams> marks {};
+    const int s = d.lockStep;
+    if (s < 0 && selectedStep >= 0)
+        selectedStep = -1;
+    else if (s >= 0)
+    {
+        const int track = juce::jlimit (0, kNumTracks - 1, armedTrack);
+        link.readSequence ([&] (const SeqData& seq) {
+            const auto& st = seq.tracks[track].steps[juce::jlimit (0, kNumSteps - 1, s)];
+            for (int i = 0; i < juce::jlimit (0, kMaxLocks, (int) st.lockCount); ++i)
+                if (st.lockParam[i] >= 0 && st.lockParam[i] < kNumParams)
+                    marks[(size_t) st.lockParam[i]] = true;
+        });
+    }
+    if (marks != lockedParams)
+    {
+        lockedParams = marks;
+        for (auto& k : knobs)
+            if (k != nullptr)
+                k->repaint();
+    }
+}
+
+void TaviEditor::followStepRecord (const ProcessorLink::Display& d)
+{
+    const int c = d.stepCursor;
+    if (d.recordMode != RecordMode::step || c < 0 || c >= kNumSteps || c == selectedStep)
+        return;
+    selectedStep = c;
+    trigPage = c / 16;
+    if (lockOn)
+    {
+        link.leaveLockMode();
+        link.enterLockMode (c);
+    }
+    refreshSeq();
+    refreshScreen();
+}
+
+void TaviEditor::pollHeldKeys()
+{
+    // The held P, F, N and V keys arrive with the gesture keys.
+}
+
+void TaviEditor::armFromProcessor()
+{
+    armedTrack = juce::jlimit (0, kNumTracks - 1, (int) link.paramValue (pid::seqTrack));
+}
+
+//==============================================================================
+void TaviEditor::showPage (int page)
+{
+    const auto& table = pages();
+    currentPage = juce::jlimit (0, (int) table.size() - 1, page);
+    for (int i = 0; i < (int) pageKeys.size(); ++i)
+        pageKeys[(size_t) i]->setLit (i == currentPage);
+
+    chips.clear();
+    const auto& subs = table[(size_t) currentPage].subpages;
+    int x = layout::chipsX;
+    for (int i = 0; i < (int) subs.size(); ++i)
+    {
+        auto chip = std::make_unique<Key> (subs[(size_t) i].name, true);
+        chip->onClick = [this, i] { showSub (i); };
+        const int w = chip->preferredWidth();
+        chip->setBounds (x, layout::chipsY, w, layout::chipsH);
+        x += w + layout::chipsGap;
+        surface.addAndMakeVisible (*chip);
+        chips.push_back (std::move (chip));
+    }
+    showSub (subpageOfPage[(size_t) currentPage]);
+}
+
+void TaviEditor::showSub (int sub)
+{
+    const auto& subs = pages()[(size_t) currentPage].subpages;
+    currentSubpage = juce::jlimit (0, (int) subs.size() - 1, sub);
+    subpageOfPage[(size_t) currentPage] = currentSubpage;
+    for (int i = 0; i < (int) chips.size(); ++i)
+        chips[(size_t) i]->setLit (i == currentSubpage);
+    focusCell = -1;
+
+    const auto& subpage = subs[(size_t) currentSubpage];
+    refreshScreen();
+
+    auto& tree = link.parameterTree();
+    for (int c = 0; c < 8; ++c)
+    {
+        knobs[(size_t) c].reset();
+        cellKeys[(size_t) c].reset();
+        const auto& cell = subpage.cells[(size_t) c];
+        if (cell.param < 0)
+            continue;
+        auto* param = link.parameter (cell.param);
+        const auto range = param != nullptr ? param->getNormalisableRange() : juce::NormalisableRange<float>();
+        const bool bipolar = range.start < -0.001f && range.end > 0.001f;
+        auto knob = std::make_unique<Knob> (tree, paramId (cell.param), cell.label, pc::accent, bipolar);
+        const int p = cell.param;
+        knob->lockedFlag = &lockedParams[(size_t) p];
+        knob->learnFlag = &learnMark[(size_t) p];
+        knob->onRemoveLock = [this, p] {
+            const int s = link.display().lockStep;
+            if (s >= 0)
+                link.removeLock (s, p);
+        };
+        knob->setBounds (layout::knobRect (c));
+        surface.addAndMakeVisible (*knob);
+        knobs[(size_t) c] = std::move (knob);
+    }
+    setFocusOrder();
+}
+
+TaviEditor::CurrentSub TaviEditor::currentSub() const
+{
+    const auto& table = pages();
+    const auto& page = table[(size_t) juce::jlimit (0, (int) table.size() - 1, currentPage)];
+    const int i = juce::jlimit (0, (int) page.subpages.size() - 1, currentSubpage);
+    return { page.subpages[(size_t) i], i };
+}
+
+void TaviEditor::refreshScreen()
+{
+    // The screen's cells are filled here once the screen is on the panel.
+}
+
+void TaviEditor::refreshSeq()
+{
+    const auto d = link.display();
+    seqKey.setLit (link.paramValue (pid::seqOn) > 0.5f);
+    if (d.armedTrack != armedTrack && d.armedTrack >= 0 && d.armedTrack < kNumTracks)
+        armedTrack = d.armedTrack;
+    if (armedTrack != shownArmedTrack || hint != shownHint)
+    {
+        const bool first = shownArmedTrack < 0;
+        shownArmedTrack = armedTrack;
+        shownHint = hint;
+        if (! first)
+            repaintPanel();
+    }
+}
+
+void TaviEditor::updatePresetField()
+{
+    auto& presets = link.presets();
+    const bool dirty = presets.hasChanged();
+    const auto name = presets.getCurrentName().isEmpty() ? juce::String ("Init") : presets.getCurrentName();
+    const auto text = dirty ? name + "  *" : name;
+    if (text != shownPresetText)
+    {
+        shownPresetText = text;
+        presetName.setButtonText (text);
+    }
+    if (saveButton.isVisible() != dirty)
+        saveButton.setVisible (dirty);
+    saveButton.setEnabled (dirty);
+}
+
+//==============================================================================
+void TaviEditor::toggleSeq()
+{
+    auto* p = link.parameter (pid::seqOn);
+    if (p == nullptr)
+        return;
+    p->beginChangeGesture();
+    p->setValueNotifyingHost (p->getValue() < 0.5f ? 1.0f : 0.0f);
+    p->endChangeGesture();
+    seqKey.setLit (p->getValue() >= 0.5f);
+}
+
+void TaviEditor::toggleFunction()
+{
+    functionLatched = ! functionLatched;
+    funcKey.setLit (functionLatched);
+}
+
+void TaviEditor::toggleLock()
+{
+    lockOn = ! lockOn;
+    lockKey.setLit (lockOn);
+    if (! lockOn)
+    {
+        link.leaveLockMode();
+        selectedStep = -1;
+    }
+    refreshSeq();
+    refreshScreen();
+}
+
+void TaviEditor::toggleMute()
+{
+    muteMode = ! muteMode;
+    if (muteMode)
+    {
+        patternMode = false;
+        ptnKey.setLit (false);
+    }
+    muteKey.setLit (muteMode);
+    setHint (muteMode ? "mute: the trig row is the eight tracks" : "");
+    refreshSeq();
+    refreshScreen();
+}
+
+void TaviEditor::togglePattern()
+{
+    patternMode = ! patternMode;
+    if (patternMode)
+    {
+        muteMode = false;
+        muteKey.setLit (false);
+    }
+    ptnKey.setLit (patternMode);
+    bank = juce::jlimit (0, 7, link.display().currentPattern / 16);
+    setHint (patternMode ? "pattern: the trig row is the sixteen of this bank" : "");
+    refreshSeq();
+    refreshScreen();
+}
+
+int TaviEditor::takeWholeSteps (float delta)
+{
+    scrollRemainder += delta;
+    const int whole = (int) scrollRemainder; // toward zero
+    scrollRemainder -= (float) whole;
+    return whole;
+}
+
+void TaviEditor::editLength (float delta)
+{
+    const int n = takeWholeSteps (delta);
+    if (n == 0)
+        return;
+    const int track = armedTrack;
+    link.editSequence ([&] (SeqData& seq) {
+        auto& t = seq.tracks[track];
+        t.length = juce::jlimit (1, kNumSteps, (int) t.length + n);
+    });
+    refreshSeq();
+    refreshScreen();
+}
+
+void TaviEditor::editScale (float delta)
+{
+    const int n = takeWholeSteps (delta);
+    if (n == 0)
+        return;
+    const int track = armedTrack;
+    link.editSequence ([&] (SeqData& seq) {
+        auto& t = seq.tracks[track];
+        t.scale = juce::jlimit (0, 2, juce::jlimit (0, 2, (int) t.scale) + (n > 0 ? 1 : -1));
+    });
+    refreshSeq();
+    refreshScreen();
+}
+
+void TaviEditor::editBank (float delta)
+{
+    const int n = takeWholeSteps (delta);
+    if (n == 0)
+        return;
+    bank = juce::jlimit (0, 7, bank + (n > 0 ? 1 : -1));
+    refreshSeq();
+}
+
+void TaviEditor::nudgeParam (int index, float delta, bool fine)
+{
+    auto* p = link.parameter (index);
+    if (p == nullptr || delta == 0.0f)
+        return;
+    p->beginChangeGesture();
+    const auto& range = p->getNormalisableRange();
+    const int steps = p->getNumSteps();
+    if (steps >= 1 && steps <= 256 && range.interval > 0.0f)
+    {
+        nudgeRemainder += delta;
+        const int n = (int) nudgeRemainder;
+        nudgeRemainder -= (float) n;
+        if (n != 0)
+        {
+            const float now = range.convertFrom0to1 (p->getValue());
+            const float snapped = range.snapToLegalValue (now + (float) n * range.interval);
+            p->setValueNotifyingHost (juce::jlimit (0.0f, 1.0f, range.convertTo0to1 (snapped)));
+        }
+    }
+    else
+    {
+        p->setValueNotifyingHost (juce::jlimit (0.0f, 1.0f, p->getValue() + delta * (fine ? 0.0015f : 0.012f)));
+    }
+    p->endChangeGesture();
+}
+
+//==============================================================================
+std::vector<Key*> TaviEditor::getPageKeys() const
+{
+    std::vector<Key*> v;
+    for (auto& k : pageKeys)
+        v.push_back (k.get());
+    return v;
+}
+
+std::vector<Key*> TaviEditor::getChips() const
+{
+    std::vector<Key*> v;
+    for (auto& k : chips)
+        v.push_back (k.get());
+    return v;
+}
+
+Key& TaviEditor::getBandKey (const juce::String& label)
+{
+    for (auto* k : { &seqKey, &funcKey, &lockKey, &muteKey, &ptnKey, &randKey, &helpKey })
+        if (k->getLabel() == label)
+            return *k;
+    jassertfalse;
+    return seqKey;
+}

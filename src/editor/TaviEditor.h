@@ -1,0 +1,186 @@
+#pragma once
+
+// The instrument's window: a 1440 x 806 hardware-style panel. The editor owns every
+// control, keeps the panel's own state (page, subpage, armed-track view, trig-row page,
+// lock mode, the hint line) and polls the processor twenty times a second through its
+// one seam, ProcessorLink. Components hold snapshots and callbacks; the editor fills
+// the snapshots and answers the callbacks. A tick in which nothing changed repaints
+// nothing.
+//
+// The whole layout lives on one surface in panel coordinates; zoom is a single
+// transform on that surface, and the editor's own size follows it so the host window
+// does too. Message thread only.
+
+#include <array>
+#include <memory>
+#include <vector>
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include "editor/Pages.h"
+#include "editor/PanelZoom.h"
+#include "editor/ProcessorLink.h"
+#include "editor/panel/Key.h"
+#include "params/ParamTable.h"
+#include "ui/Knob.h"
+#include "ui/PanelMeter.h"
+#include "ui/TaviLookAndFeel.h"
+
+class TaviEditor : public juce::AudioProcessorEditor,
+                   public juce::FileDragAndDropTarget,
+                   private juce::Timer
+{
+public:
+    TaviEditor (juce::AudioProcessor& processor, tavi::ProcessorLink link);
+    ~TaviEditor() override;
+
+    // The surface paints the panel (at the zoom); the editor's own area lies under it.
+    void paint (juce::Graphics&) override;
+    void resized() override;
+    void mouseDown (const juce::MouseEvent&) override;
+    bool keyStateChanged (bool isKeyDown) override;
+
+    bool isInterestedInFileDrag (const juce::StringArray& files) override;
+    void fileDragEnter (const juce::StringArray& files, int x, int y) override;
+    void fileDragExit (const juce::StringArray& files) override;
+    void filesDropped (const juce::StringArray& files, int x, int y) override;
+
+    void showPage (int page);
+    void showSub (int sub);
+    struct CurrentSub
+    {
+        const tavi::panel::Subpage& subpage;
+        int index;
+    };
+    CurrentSub currentSub() const;
+    void refreshScreen();
+    void refreshSeq();
+    void updatePresetField();
+    void pollHeldKeys();
+    void loadSample (const juce::String& path);
+
+    // The band values' rule for a parameter: stepped parameters move by whole steps
+    // (the fraction carried to the next call), others by 0.012 of their range per unit
+    // (0.0015 fine). One host gesture per call.
+    void nudgeParam (int index, float delta, bool fine);
+
+    // Zoom, in percent of the 1440 x 806 layout. Returns false when the host kept the
+    // old size (the panel then stays at its old scale).
+    bool setZoom (int percent, bool remember);
+    int getZoom() const noexcept { return zoomPercent; }
+    void showZoomMenu();
+
+    // The panel in its own coordinates: what a test shoots and clicks.
+    juce::Component& getSurface() noexcept { return surface; }
+    // The hidden picture switch, for a click on the logo at a time in milliseconds.
+    void logoClick (juce::Point<int> panelPoint, juce::int64 timeMs);
+    bool isPictureShown() const noexcept { return showPicture; }
+    bool hasPicture() const noexcept { return picture.isValid(); }
+    const juce::String& getHint() const noexcept { return hint; }
+    int getArmedTrack() const noexcept { return armedTrack; }
+    int getCurrentPage() const noexcept { return currentPage; }
+    int getTrigPage() const noexcept { return trigPage; }
+    int getBank() const noexcept { return bank; }
+    bool isDragOver() const noexcept { return dragOver; }
+
+    // Children by role, for tests and for the accessibility order.
+    std::vector<tavi::panel::Key*> getPageKeys() const;
+    std::vector<tavi::panel::Key*> getChips() const;
+    tavi::Knob* getKnob (int cell) const noexcept { return knobs[(size_t) cell].get(); }
+    tavi::panel::Key* getCellKey (int cell) const noexcept { return cellKeys[(size_t) cell].get(); }
+    tavi::panel::Key& getBandKey (const juce::String& label);
+    juce::TextButton& getPresetNameButton() noexcept { return presetName; }
+    juce::TextButton& getSaveButton() noexcept { return saveButton; }
+    tavi::panel::PanelMeter& getMeter() noexcept { return meter; }
+
+    // One poll of the processor: what the 50 ms timer runs.
+    void pollProcessor();
+
+    // How many times the window painted anything, and how many times the editor asked
+    // for the whole panel to be repainted.
+    int getWindowPaints() const noexcept { return windowPaints; }
+    int getFullRepaints() const noexcept { return fullRepaints; }
+
+private:
+    struct Surface : juce::Component
+    {
+        explicit Surface (TaviEditor& e) : editor (e) {}
+        void paint (juce::Graphics& g) override { editor.paintPanel (g); }
+        void mouseDown (const juce::MouseEvent& e) override { editor.mouseDown (e); }
+        TaviEditor& editor;
+    };
+
+    void timerCallback() override;
+    void paintPanel (juce::Graphics&);
+    void layoutTop();
+    void layoutBand();
+    void setFocusOrder();
+    void repaintPanel();
+    void setHint (const juce::String& text);
+    void pollLockMarks (const tavi::ProcessorLink::Display&);
+    void followStepRecord (const tavi::ProcessorLink::Display&);
+    void armFromProcessor();
+
+    void toggleSeq();
+    void toggleFunction();
+    void toggleLock();
+    void toggleMute();
+    void togglePattern();
+
+    // LEN, SCAL and BANK move by whole units of accumulated movement.
+    int takeWholeSteps (float delta);
+    void editLength (float delta);
+    void editScale (float delta);
+    void editBank (float delta);
+
+    tavi::ProcessorLink link;
+    TaviLookAndFeel lookAndFeel;
+    juce::TooltipWindow tooltipWindow { this };
+    Surface surface { *this };
+
+    std::vector<std::unique_ptr<tavi::panel::Key>> pageKeys;
+    std::vector<std::unique_ptr<tavi::panel::Key>> chips;
+    std::array<std::unique_ptr<tavi::Knob>, 8> knobs;
+    std::array<std::unique_ptr<tavi::panel::Key>, 8> cellKeys;
+    tavi::panel::PanelMeter meter;
+    tavi::panel::Key seqKey { "SEQ" }, lockKey { "LOCK" }, muteKey { "MUTE" }, ptnKey { "PTN" }, randKey { "RAND" },
+        funcKey { "FUNC" };
+    juce::Random random;
+    tavi::panel::Key helpKey { "HELP", true };
+    juce::TextButton presetName, prevPreset { "<" }, nextPreset { ">" }, saveButton { "SAVE" };
+
+    bool showPicture = false;
+    bool dragOver = false;
+    juce::Image picture;
+
+    int currentPage = 0, currentSubpage = 0;
+    std::vector<int> subpageOfPage;
+    int trigPage = 0;
+    int selectedStep = -1;
+    bool functionLatched = false, functionHeld = false;
+    bool lockOn = false;
+    std::array<bool, tavi::kNumParams> lockedParams {};
+    std::array<bool, tavi::kNumParams> learnMark {};
+    juce::String hint;
+    float scrollRemainder = 0.0f;
+    float nudgeRemainder = 0.0f;
+    int bank = 0;
+    bool muteMode = false, patternMode = false;
+    int armedTrack = 0;
+    int focusCell = -1;
+
+    // The picture switch counts clicks on the logo that follow each other closely.
+    int logoClicks = 0;
+    juce::int64 lastLogoClickMs = 0;
+
+    int zoomPercent = 100;
+    tavi::panel::ZoomSetting zoomSetting;
+
+    juce::String shownPresetText;
+    int shownArmedTrack = -1;
+    juce::String shownHint;
+    int fullRepaints = 0;
+    int windowPaints = 0;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TaviEditor)
+};

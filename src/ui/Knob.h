@@ -1,0 +1,78 @@
+#pragma once
+
+// The hand controls under the screen: a dial bound to one parameter, its label and
+// value text, a green badge while the held step locks the parameter, "MIDI LEARN"
+// while a controller is awaited, and a field for typing a value. Message thread only.
+
+#include <functional>
+#include <memory>
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+namespace tavi
+{
+// A slider whose context click opens the parameter's menu instead of moving it, and
+// whose arrow keys move the parameter one step (ten with Shift) as one host gesture.
+class KnobSlider : public juce::Slider
+{
+public:
+    std::function<void()> onMenu;
+    // The knob decides what a double click on the dial means, and hears the pointer arrive.
+    std::function<void (const juce::MouseEvent&)> onDoubleClick;
+    std::function<void()> onEnter;
+
+    void mouseEnter (const juce::MouseEvent&) override;
+    void mouseDoubleClick (const juce::MouseEvent&) override;
+    void mouseDown (const juce::MouseEvent&) override;
+    void mouseDrag (const juce::MouseEvent&) override;
+    void mouseUp (const juce::MouseEvent&) override;
+    bool keyPressed (const juce::KeyPress&) override;
+
+    // One arrow-key step: the parameter's own interval, or a hundredth of the range.
+    double keyStep() const;
+
+private:
+    bool contextClick = false;
+};
+
+class Knob : public juce::Component
+{
+public:
+    Knob (juce::AudioProcessorValueTreeState& tree, const juce::String& parameterId, juce::String label,
+          juce::Colour accent, bool bipolar);
+
+    std::function<void()> onHover;
+    const bool* lockedFlag = nullptr;
+    std::function<void()> onRemoveLock;
+    const bool* learnFlag = nullptr;
+    float valueFontSize = 12.0f;
+
+    KnobSlider& getSlider() noexcept { return slider; }
+    const juce::String& getParameterId() const noexcept { return parameterId; }
+    const juce::String& getLabel() const noexcept { return label; }
+    bool hasAttachment() const noexcept { return attachment != nullptr; }
+    bool isTyping() const noexcept { return inlineEditor != nullptr; }
+    juce::TextEditor* getInlineEditor() noexcept { return inlineEditor.get(); }
+
+    void paint (juce::Graphics&) override;
+    void resized() override;
+    void mouseEnter (const juce::MouseEvent&) override;
+    void mouseDoubleClick (const juce::MouseEvent&) override;
+
+    // Opens the typing field, as a double click on the value text does.
+    void openInlineEditor();
+
+private:
+    void closeInlineEditor (bool commit);
+    juce::Rectangle<int> editorBounds() const;
+
+    juce::String parameterId;
+    juce::String label;
+    KnobSlider slider;
+    std::unique_ptr<juce::SliderParameterAttachment> attachment;
+    std::unique_ptr<juce::TextEditor> inlineEditor;
+    bool closing = false;
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (Knob)
+};
+} // namespace tavi
