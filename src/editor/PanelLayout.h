@@ -53,6 +53,12 @@ inline int volFieldWidth()
     return bandValueWidth ("VOL", "-60.0 dB");
 }
 
+// The page dots end at the well's right; four spare pixels keep the last ring whole.
+inline juce::Rectangle<int> pageDots (int pages)
+{
+    return { 1440 - 22 * pages - 73, bandY, 22 * pages + 37 + 4, bandH };
+}
+
 inline juce::Rectangle<int> browser() { return { (1440 - 1000) / 2, (806 - 560) / 2, 1000, 560 }; }
 inline juce::Rectangle<int> manual() { return { (1440 - 1000) / 2, (806 - 600) / 2, 1000, 600 }; }
 } // namespace tavi::panel::layout

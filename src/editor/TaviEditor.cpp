@@ -38,8 +38,19 @@ TaviEditor::TaviEditor (juce::AudioProcessor& p, ProcessorLink seam)
     addAndMakeVisible (surface);
     surface.setTitle ("Kolt VESSA");
 
+    surface.addAndMakeVisible (pads);
+    surface.addAndMakeVisible (trigRow);
+    surface.addAndMakeVisible (transport);
+    pads.setBounds (layout::pads);
+    trigRow.setBounds (layout::trigRow);
+    transport.setBounds (layout::transport);
+    pads.onArm = [this] (int track) { arm (track); };
+    pageDots.onPick = [this] (int page) { pickPage (page); };
+    transport.onPress = [this] (int key) { pressTransport (key); };
+
     meter.setPeakSource ([this] { return link.outputPeaks(); });
     surface.addAndMakeVisible (meter);
+    surface.addAndMakeVisible (pageDots);
 
     for (auto* k : { &seqKey, &funcKey, &lockKey, &muteKey, &ptnKey, &randKey })
         surface.addAndMakeVisible (*k);
@@ -420,6 +431,53 @@ void TaviEditor::pollHeldKeys()
     // The held P, F, N and V keys arrive with the gesture keys.
 }
 
+void TaviEditor::arm (int track)
+{
+    armedTrack = juce::jlimit (0, kNumTracks - 1, track);
+    selectedStep = -1;
+    link.leaveLockMode();
+    link.armTrack (armedTrack);
+    refreshSeq();
+    repaintPanel();
+}
+
+void TaviEditor::pickPage (int page)
+{
+    int length = 16;
+    link.readSequence ([&] (const SeqData& seq) { length = seq.tracks[armedTrack].playedLength(); });
+    trigPage = juce::jlimit (0, (length + 15) / 16 - 1, page);
+    refreshSeq();
+    refreshScreen();
+}
+
+void TaviEditor::pressTransport (int key)
+{
+    if (functionLatched)
+        return; // the second functions (clear, paste, copy) arrive with the step commands
+    const auto d = link.display();
+    if (key == TransportKeys::play)
+        link.setInternalPlay (! d.internalPlay);
+    else if (key == TransportKeys::stop)
+    {
+        link.setInternalPlay (false);
+        link.setRecordMode (RecordMode::grid);
+    }
+    else if (key == TransportKeys::rec)
+    {
+        const auto next = d.recordMode == RecordMode::grid   ? RecordMode::live
+                          : d.recordMode == RecordMode::live ? RecordMode::step
+                                                             : RecordMode::grid;
+        if (next == RecordMode::step)
+            link.setStepCursor (std::max (selectedStep, 0));
+        link.setRecordMode (next);
+        setHint (next == RecordMode::grid   ? "grid: place trigs by hand"
+                 : next == RecordMode::live ? "live: play it in while it runs"
+                                            : "step: a note fills the lit step and moves on");
+    }
+    refreshSeq();
+    refreshScreen();
+}
+
 void TaviEditor::armFromProcessor()
 {
     armedTrack = juce::jlimit (0, kNumTracks - 1, (int) link.paramValue (pid::seqTrack));
@@ -504,9 +562,84 @@ void TaviEditor::refreshScreen()
 void TaviEditor::refreshSeq()
 {
     const auto d = link.display();
-    seqKey.setLit (link.paramValue (pid::seqOn) > 0.5f);
-    if (d.armedTrack != armedTrack && d.armedTrack >= 0 && d.armedTrack < kNumTracks)
+    if (d.armedTrack >= 0 && d.armedTrack < kNumTracks)
         armedTrack = d.armedTrack;
+    const int track = armedTrack;
+
+    // Copy what the row, pads and dots show, then format and paint with the lock released.
+    std::array<Step, 16> visible {};
+    TrackPads::Snapshot padSnap;
+    padSnap.armed = track;
+    int length = 16;
+    link.readSequence ([&] (const SeqData& seq) {
+        const auto& t = seq.tracks[track];
+        length = t.playedLength();
+        for (int k = 0; k < 16; ++k)
+        {
+            const int s = 16 * trigPage + k;
+            visible[(size_t) k] = s < kNumSteps ? t.steps[s] : Step {};
+            if (s >= kNumSteps)
+                visible[(size_t) k].trig = visible[(size_t) k].lockTrig = 0;
+        }
+        for (int i = 0; i < kNumTracks; ++i)
+        {
+            const auto& other = seq.tracks[i];
+            const int len = other.playedLength();
+            padSnap.on[(size_t) i] = other.on == 1;
+            padSnap.length[(size_t) i] = len;
+            int active = 0;
+            for (int s = 0; s < len; ++s)
+                active += other.steps[s].isEmpty() ? 0 : 1;
+            padSnap.active[(size_t) i] = active;
+        }
+    });
+
+    const int pagesOfTrack = (length + 15) / 16;
+    if (trigPage >= pagesOfTrack)
+        trigPage = pagesOfTrack - 1;
+
+    const int playPos = d.playSteps[(size_t) track];
+    TrigRow::Snapshot row;
+    row.page = trigPage;
+    row.length = length;
+    row.muteMode = muteMode;
+    row.patternMode = patternMode;
+    for (int k = 0; k < 16; ++k)
+    {
+        const auto& st = visible[(size_t) k];
+        const int s = 16 * trigPage + k;
+        auto& slot = row.slots[(size_t) k];
+        slot.lit = s < length && ! st.isEmpty();
+        slot.locks = st.lockCount > 0;
+        slot.selected = s == selectedStep;
+        slot.accent = st.accent != 0;
+        slot.note = slot.lit && st.trig != 0 ? st.notes[0] : -1;
+    }
+    const int rel = playPos - 16 * trigPage;
+    row.playhead = playPos >= 0 && rel >= 0 && rel < 16 ? rel : -1;
+    for (int k = 0; k < 16; ++k)
+    {
+        const int pattern = 16 * bank + k;
+        row.patternHasData[(size_t) k] = pattern == d.currentPattern || link.hasPattern (pattern);
+    }
+    row.currentSlot = d.currentPattern / 16 == bank ? d.currentPattern % 16 : -1;
+    row.queuedSlot = d.queuedPattern >= 0 && d.queuedPattern / 16 == bank ? d.queuedPattern % 16 : -1;
+    row.trackOn = padSnap.on;
+    row.trackLength = padSnap.length;
+    trigRow.setSnapshot (row);
+    pads.setSnapshot (padSnap);
+
+    PageDots::Snapshot dots;
+    dots.pages = pagesOfTrack;
+    dots.shown = trigPage;
+    dots.playing = playPos >= 0 ? playPos / 16 : -1;
+    if (dots.pages != pageDots.snapshot().pages || pageDots.getWidth() == 0)
+        pageDots.setBounds (layout::pageDots (dots.pages));
+    pageDots.setSnapshot (dots);
+
+    seqKey.setLit (link.paramValue (pid::seqOn) > 0.5f);
+    transport.setSnapshot ({ d.internalPlay || d.hostPlaying, d.recordMode != RecordMode::grid, functionLatched });
+
     if (armedTrack != shownArmedTrack || hint != shownHint)
     {
         const bool first = shownArmedTrack < 0;

@@ -21,6 +21,10 @@
 #include "editor/PanelZoom.h"
 #include "editor/ProcessorLink.h"
 #include "editor/panel/Key.h"
+#include "editor/panel/PageDots.h"
+#include "editor/panel/TrackPads.h"
+#include "editor/panel/TransportKeys.h"
+#include "editor/panel/TrigRow.h"
 #include "params/ParamTable.h"
 #include "ui/Knob.h"
 #include "ui/PanelMeter.h"
@@ -92,6 +96,10 @@ public:
     juce::TextButton& getPresetNameButton() noexcept { return presetName; }
     juce::TextButton& getSaveButton() noexcept { return saveButton; }
     tavi::panel::PanelMeter& getMeter() noexcept { return meter; }
+    tavi::panel::TrackPads& getPads() noexcept { return pads; }
+    tavi::panel::TrigRow& getTrigRow() noexcept { return trigRow; }
+    tavi::panel::TransportKeys& getTransport() noexcept { return transport; }
+    tavi::panel::PageDots& getPageDots() noexcept { return pageDots; }
 
     // One poll of the processor: what the 50 ms timer runs.
     void pollProcessor();
@@ -120,6 +128,9 @@ private:
     void pollLockMarks (const tavi::ProcessorLink::Display&);
     void followStepRecord (const tavi::ProcessorLink::Display&);
     void armFromProcessor();
+    void arm (int track);
+    void pickPage (int page);
+    void pressTransport (int key);
 
     void toggleSeq();
     void toggleFunction();
@@ -142,7 +153,11 @@ private:
     std::vector<std::unique_ptr<tavi::panel::Key>> chips;
     std::array<std::unique_ptr<tavi::Knob>, 8> knobs;
     std::array<std::unique_ptr<tavi::panel::Key>, 8> cellKeys;
+    tavi::panel::TrackPads pads;
+    tavi::panel::TrigRow trigRow;
+    tavi::panel::TransportKeys transport;
     tavi::panel::PanelMeter meter;
+    tavi::panel::PageDots pageDots;
     tavi::panel::Key seqKey { "SEQ" }, lockKey { "LOCK" }, muteKey { "MUTE" }, ptnKey { "PTN" }, randKey { "RAND" },
         funcKey { "FUNC" };
     juce::Random random;
