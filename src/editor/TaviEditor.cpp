@@ -31,7 +31,7 @@ bool isAudioFile (const juce::String& path)
 } // namespace
 
 TaviEditor::TaviEditor (juce::AudioProcessor& p, ProcessorLink seam)
-    : AudioProcessorEditor (p), link (seam)
+    : AudioProcessorEditor (p), link (seam), browser (link.presets())
 {
     setLookAndFeel (&lookAndFeel);
     setWantsKeyboardFocus (true);
@@ -85,8 +85,20 @@ TaviEditor::TaviEditor (juce::AudioProcessor& p, ProcessorLink seam)
     presetName.setTitle ("Preset");
     prevPreset.setTitle ("Previous preset");
     nextPreset.setTitle ("Next preset");
-    prevPreset.onClick = [this] { link.presets().step (-1, "All", {}); };
-    nextPreset.onClick = [this] { link.presets().step (1, "All", {}); };
+    prevPreset.onClick = [this] { link.presets().step (-1, browser.selectedCategory(), browser.searchText()); };
+    nextPreset.onClick = [this] { link.presets().step (1, browser.selectedCategory(), browser.searchText()); };
+    presetName.onClick = [this] {
+        browser.setVisible (! browser.isVisible());
+        browser.toFront (true);
+    };
+    saveButton.onClick = [this] {
+        browser.setVisible (true);
+        browser.toFront (true);
+        browser.doSave (false);
+    };
+    browser.onClose = [this] { browser.setVisible (false); };
+    browser.setBounds (layout::browser());
+    surface.addChildComponent (browser);
     updatePresetField();
 
     int size = 0;
@@ -543,6 +555,9 @@ void TaviEditor::showSub (int sub)
         surface.addAndMakeVisible (*knob);
         knobs[(size_t) c] = std::move (knob);
     }
+    // New knobs go on top of their siblings: the overlays stay above them.
+    if (browser.isVisible())
+        browser.toFront (false);
     setFocusOrder();
 }
 

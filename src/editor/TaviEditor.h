@@ -28,6 +28,7 @@
 #include "params/ParamTable.h"
 #include "ui/Knob.h"
 #include "ui/PanelMeter.h"
+#include "ui/PresetBrowser.h"
 #include "ui/TaviLookAndFeel.h"
 
 class TaviEditor : public juce::AudioProcessorEditor,
@@ -100,6 +101,7 @@ public:
     tavi::panel::TrigRow& getTrigRow() noexcept { return trigRow; }
     tavi::panel::TransportKeys& getTransport() noexcept { return transport; }
     tavi::panel::PageDots& getPageDots() noexcept { return pageDots; }
+    tavi::PresetBrowser& getBrowser() noexcept { return browser; }
 
     // One poll of the processor: what the 50 ms timer runs.
     void pollProcessor();
@@ -161,6 +163,7 @@ private:
     tavi::panel::Key seqKey { "SEQ" }, lockKey { "LOCK" }, muteKey { "MUTE" }, ptnKey { "PTN" }, randKey { "RAND" },
         funcKey { "FUNC" };
     juce::Random random;
+    tavi::PresetBrowser browser;
     tavi::panel::Key helpKey { "HELP", true };
     juce::TextButton presetName, prevPreset { "<" }, nextPreset { ">" }, saveButton { "SAVE" };
 

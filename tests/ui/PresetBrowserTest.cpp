@@ -1,5 +1,3 @@
-#include <cstring>
-
 #include <gtest/gtest.h>
 
 #include "PanelShot.h"
@@ -14,25 +12,6 @@ using tavi::test::colourNear;
 
 namespace
 {
-// The dialogs and message boxes are windows of their own for a moment. On a bare
-// X server (no window manager) JUCE sets properties that name atoms nobody created;
-// a host tolerates the X errors that follow, and so does this test process, instead
-// of letting Xlib end it.
-[[maybe_unused]] const bool xErrorsTolerated = [] {
-    static juce::DynamicLibrary x11; // stays loaded: JUCE opens the same library
-    if (! x11.open ("libX11.so.6"))
-        return false;
-    using Handler = int (*) (void*, void*);
-    using SetHandler = Handler (*) (Handler);
-    auto* symbol = x11.getFunction ("XSetErrorHandler");
-    if (symbol == nullptr)
-        return false;
-    SetHandler set = nullptr;
-    std::memcpy (&set, &symbol, sizeof (set));
-    set ([] (void*, void*) { return 0; });
-    return true;
-}();
-
 const char* const kBank = R"json({
   "presets": [
     { "name": "Warm Bed", "category": "Pads", "params": { "fACutoff": 1200, "morphTime": 0 } },
