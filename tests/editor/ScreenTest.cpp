@@ -291,13 +291,13 @@ TEST (ScreenGeometry, CellAtFollowsTheGridAndSkipsEmptyCells)
         int x, y, cell;
     };
     const Case cases[] {
-        { 16, 31, 0 },     // top-left corner of A
-        { 353, 90, 0 },    // bottom-right corner of A
-        { 354, 60, -1 },   // the gap between A and B
-        { 15, 60, -1 },    // left of A
-        { 100, 30, -1 },   // above the grid
-        { 100, 91, -1 },   // between the rows
-        { 100, 92, -1 },   //
+        { 16, 31, 0 },   // top-left corner of A
+        { 353, 90, 0 },  // bottom-right corner of A
+        { 354, 60, -1 }, // the gap between A and B
+        { 15, 60, -1 },  // left of A
+        { 100, 30, -1 }, // above the grid
+        { 100, 91, -1 }, // the two-pixel gap between the rows
+        { 100, 92, -1 },
         { 100, 93, 4 },    // E
         { 1200, 60, -1 },  // D is empty
         { 1200, 120, 7 },  // H
