@@ -4,11 +4,8 @@
 // its children out from these, and the pixel tests read the same numbers.
 
 #include <array>
-#include <cmath>
 
 #include <juce_graphics/juce_graphics.h>
-
-#include "ui/Type.h"
 
 namespace tavi::panel::layout
 {
@@ -39,18 +36,6 @@ inline juce::Rectangle<int> knobRect (int cell)
 inline juce::Rectangle<int> cellKeyRect (int cell)
 {
     return { cellKeyX[(size_t) (cell % 4)], cell < 4 ? 302 : 390, 104, 28 };
-}
-
-// A band value's width for a label and the widest text it shows.
-inline int bandValueWidth (const juce::String& label, const juce::String& text)
-{
-    return (int) std::ceil (type::textWidth (type::mono (10.5f, 0.06f), label))
-         + (int) std::ceil (type::textWidth (type::mono (10.5f, 0.02f), text)) + 22;
-}
-
-inline int volFieldWidth()
-{
-    return bandValueWidth ("VOL", "-60.0 dB");
 }
 
 // The page dots end at the well's right; four spare pixels keep the last ring whole.

@@ -20,8 +20,11 @@
 #include "editor/Pages.h"
 #include "editor/PanelZoom.h"
 #include "editor/ProcessorLink.h"
+#include "editor/panel/GestureLegend.h"
+#include "editor/panel/InlineValue.h"
 #include "editor/panel/Key.h"
 #include "editor/panel/PageDots.h"
+#include "editor/panel/Screen.h"
 #include "editor/panel/TrackPads.h"
 #include "editor/panel/TransportKeys.h"
 #include "editor/panel/TrigRow.h"
@@ -102,6 +105,9 @@ public:
     tavi::panel::TransportKeys& getTransport() noexcept { return transport; }
     tavi::panel::PageDots& getPageDots() noexcept { return pageDots; }
     tavi::PresetBrowser& getBrowser() noexcept { return browser; }
+    tavi::panel::Screen& getScreen() noexcept { return screen; }
+    tavi::panel::GestureLegend& getLegend() noexcept { return legend; }
+    tavi::panel::InlineValue& getBandValue (const juce::String& label);
 
     // One poll of the processor: what the 50 ms timer runs.
     void pollProcessor();
@@ -155,6 +161,7 @@ private:
     std::vector<std::unique_ptr<tavi::panel::Key>> chips;
     std::array<std::unique_ptr<tavi::Knob>, 8> knobs;
     std::array<std::unique_ptr<tavi::panel::Key>, 8> cellKeys;
+    tavi::panel::Screen screen;
     tavi::panel::TrackPads pads;
     tavi::panel::TrigRow trigRow;
     tavi::panel::TransportKeys transport;
@@ -162,7 +169,10 @@ private:
     tavi::panel::PageDots pageDots;
     tavi::panel::Key seqKey { "SEQ" }, lockKey { "LOCK" }, muteKey { "MUTE" }, ptnKey { "PTN" }, randKey { "RAND" },
         funcKey { "FUNC" };
+    tavi::panel::InlineValue bankValue { "BANK" }, volValue { "VOL" }, lenValue { "LEN" }, scaleValue { "SCAL" },
+        swingValue { "SWIN" }, gateValue { "GATE" };
     juce::Random random;
+    tavi::panel::GestureLegend legend;
     tavi::PresetBrowser browser;
     tavi::panel::Key helpKey { "HELP", true };
     juce::TextButton presetName, prevPreset { "<" }, nextPreset { ">" }, saveButton { "SAVE" };
@@ -185,6 +195,7 @@ private:
     int bank = 0;
     bool muteMode = false, patternMode = false;
     int armedTrack = 0;
+    int armedLength = 16, armedScale = 1; // the armed track's, as the last refresh read them
     int focusCell = -1;
 
     // The picture switch counts clicks on the logo that follow each other closely.
