@@ -174,11 +174,15 @@ void TaviEditor::paint (juce::Graphics&)
 void TaviEditor::paintPanel (juce::Graphics& g)
 {
     const float w = (float) kPanelWidth, h = (float) kPanelHeight;
-    juce::ColourGradient grad (pc::raised, 0.0f, 0.0f, pc::well, 0.0f, h, false);
-    grad.addColour (0.08, pc::chassis);
-    grad.addColour (0.92, pc::chassis);
-    g.setGradientFill (grad);
-    g.fillRect (0.0f, 0.0f, w, h);
+    // One vertical gradient, raised to chassis over the top 8 %, flat chassis, chassis to
+    // well over the last 8 %: the flat middle is filled plainly, which is most of the cost saved.
+    const float top = 0.08f * h, bottom = 0.92f * h;
+    g.setGradientFill (juce::ColourGradient (pc::raised, 0.0f, 0.0f, pc::chassis, 0.0f, top, false));
+    g.fillRect (0.0f, 0.0f, w, top);
+    g.setColour (pc::chassis);
+    g.fillRect (0.0f, top, w, bottom - top);
+    g.setGradientFill (juce::ColourGradient (pc::chassis, 0.0f, bottom, pc::well, 0.0f, h, false));
+    g.fillRect (0.0f, bottom, w, h - bottom);
 
     if (showPicture && picture.isValid())
     {

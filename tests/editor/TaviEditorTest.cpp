@@ -385,3 +385,82 @@ TEST (PanelLife, OpensAndClosesWhileTheAudioThreadRenders)
     running = false;
     audio.join();
 }
+
+TEST_F (PanelEditorTest, TheBandValuesMoveTheirParametersAsGestures)
+{
+    auto ed = open();
+    auto* volume = processor.parameters.getParameter ("volume");
+    struct Ear : juce::AudioProcessorParameter::Listener
+    {
+        int begins = 0, ends = 0;
+        void parameterValueChanged (int, float) override {}
+        void parameterGestureChanged (int, bool starting) override { ++(starting ? begins : ends); }
+    } ear;
+    volume->addListener (&ear);
+
+    auto& vol = ed->getBandValue ("VOL");
+    const float before = volume->getValue();
+    // The volume keeps to tenths of a decibel: a step lands within one of them.
+    const float tenth = 0.1f / volume->getNormalisableRange().getRange().getLength();
+    vol.keyPressed (juce::KeyPress (juce::KeyPress::upKey));
+    EXPECT_NEAR (volume->getValue() - before, 0.012f, tenth);
+    vol.keyPressed (juce::KeyPress (juce::KeyPress::downKey, juce::ModifierKeys::shiftModifier, 0));
+    EXPECT_NEAR (volume->getValue() - before, 0.012f - 0.12f, 2.0f * tenth);
+    EXPECT_EQ (ear.begins, 2);
+    EXPECT_EQ (ear.ends, 2);
+    ed->pollProcessor();
+    EXPECT_EQ (vol.shownText(), volume->getCurrentValueAsText());
+
+    // A double click puts the default back, as one more gesture.
+    test::doubleClick (vol, { 10, 10 });
+    EXPECT_FLOAT_EQ (volume->getValue(), volume->getDefaultValue());
+    EXPECT_EQ (ear.begins, 3);
+    volume->removeListener (&ear);
+
+    // LEN moves the armed track's length under the lock and stops at 1 and 128.
+    auto& len = ed->getBandValue ("LEN");
+    for (int i = 0; i < 20; ++i)
+        len.keyPressed (juce::KeyPress (juce::KeyPress::upKey, juce::ModifierKeys::shiftModifier, 0));
+    ed->pollProcessor();
+    EXPECT_EQ (len.shownText(), "128");
+    for (int i = 0; i < 20; ++i)
+        len.keyPressed (juce::KeyPress (juce::KeyPress::downKey, juce::ModifierKeys::shiftModifier, 0));
+    ed->pollProcessor();
+    EXPECT_EQ (len.shownText(), "1");
+
+    // SCAL walks 1/8, 1/16, 1/32 and stays at the ends; BANK A..H.
+    auto& scal = ed->getBandValue ("SCAL");
+    for (int i = 0; i < 4; ++i)
+        scal.keyPressed (juce::KeyPress (juce::KeyPress::upKey));
+    ed->pollProcessor();
+    EXPECT_EQ (scal.shownText(), "1/32");
+    auto& bank = ed->getBandValue ("BANK");
+    for (int i = 0; i < 10; ++i)
+        bank.keyPressed (juce::KeyPress (juce::KeyPress::upKey));
+    ed->pollProcessor();
+    EXPECT_EQ (bank.shownText(), "H");
+}
+
+TEST_F (PanelEditorTest, TheFieldMarksAChangedPresetAndOffersToSaveIt)
+{
+    auto ed = open();
+    ed->pollProcessor();
+    const auto clean = ed->getPresetNameButton().getButtonText();
+    EXPECT_FALSE (clean.endsWith ("*"));
+    EXPECT_FALSE (ed->getSaveButton().isVisible());
+
+    auto* cutoff = processor.parameters.getParameter ("fACutoff");
+    cutoff->setValueNotifyingHost (cutoff->getValue() < 0.5f ? 0.9f : 0.1f);
+    ed->pollProcessor();
+    EXPECT_EQ (ed->getPresetNameButton().getButtonText(), clean + "  *");
+    EXPECT_TRUE (ed->getSaveButton().isVisible());
+    EXPECT_TRUE (ed->getSaveButton().isEnabled());
+
+    // The name opens and closes the browser.
+    ed->getPresetNameButton().triggerClick();
+    test::pumpMessages (20);
+    EXPECT_TRUE (ed->getBrowser().isVisible());
+    ed->getPresetNameButton().triggerClick();
+    test::pumpMessages (20);
+    EXPECT_FALSE (ed->getBrowser().isVisible());
+}

@@ -17,16 +17,18 @@ def read_xwd(data):
     fields = struct.unpack(">25I", data[:100])
     header_size, _, fmt, _, width, height = fields[:6]
     byte_order, bpp, bytes_per_line, ncolors = fields[7], fields[11], fields[12], fields[19]
-    if fmt != 2 or bpp != 32:
-        raise ValueError("unexpected screen format")
+    if fmt != 2 or bpp not in (24, 32):
+        raise ValueError(f"unexpected screen format {fields[:12]}")
+    step = bpp // 8
     start = header_size + 12 * ncolors
     rows = []
     for y in range(height):
-        line = data[start + y * bytes_per_line: start + y * bytes_per_line + 4 * width]
-        if byte_order == 0:  # least significant byte first: B, G, R, X
-            rows.append(bytes(b for i in range(0, len(line), 4) for b in (line[i + 2], line[i + 1], line[i])))
+        line = data[start + y * bytes_per_line: start + y * bytes_per_line + step * width]
+        if byte_order == 0:  # least significant byte first: B, G, R (, X)
+            rows.append(bytes(b for i in range(0, len(line), step) for b in (line[i + 2], line[i + 1], line[i])))
         else:
-            rows.append(bytes(b for i in range(0, len(line), 4) for b in (line[i + 1], line[i + 2], line[i + 3])))
+            first = step - 3
+            rows.append(bytes(b for i in range(0, len(line), step) for b in line[i + first:i + first + 3]))
     return width, height, rows
 
 
