@@ -12,7 +12,7 @@ packages=(
   libgl-dev mesa-common-dev libgtk-3-dev libwebkit2gtk-4.0-dev
   libflac-dev libvorbis-dev libogg-dev libjpeg-dev libpng-dev zlib1g-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth fontconfig python3 sox lame
+  xvfb xauth x11-apps fontconfig python3 sox lame
 )
 # npm may come with a Node.js that is not Debian's: take Debian's only when there is none.
 command -v npm >/dev/null 2>&1 || packages+=(nodejs npm)

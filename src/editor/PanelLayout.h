@@ -4,11 +4,8 @@
 // its children out from these, and the pixel tests read the same numbers.
 
 #include <array>
-#include <cmath>
 
 #include <juce_graphics/juce_graphics.h>
-
-#include "ui/Type.h"
 
 namespace tavi::panel::layout
 {
@@ -41,16 +38,10 @@ inline juce::Rectangle<int> cellKeyRect (int cell)
     return { cellKeyX[(size_t) (cell % 4)], cell < 4 ? 302 : 390, 104, 28 };
 }
 
-// A band value's width for a label and the widest text it shows.
-inline int bandValueWidth (const juce::String& label, const juce::String& text)
+// The page dots end at the well's right; four spare pixels keep the last ring whole.
+inline juce::Rectangle<int> pageDots (int pages)
 {
-    return (int) std::ceil (type::textWidth (type::mono (10.5f, 0.06f), label))
-         + (int) std::ceil (type::textWidth (type::mono (10.5f, 0.02f), text)) + 22;
-}
-
-inline int volFieldWidth()
-{
-    return bandValueWidth ("VOL", "-60.0 dB");
+    return { 1440 - 22 * pages - 73, bandY, 22 * pages + 37 + 4, bandH };
 }
 
 inline juce::Rectangle<int> browser() { return { (1440 - 1000) / 2, (806 - 560) / 2, 1000, 560 }; }

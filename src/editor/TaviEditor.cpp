@@ -30,19 +30,61 @@ bool isAudioFile (const juce::String& path)
 }
 } // namespace
 
-TaviEditor::TaviEditor (juce::AudioProcessor& p, ProcessorLink seam)
-    : AudioProcessorEditor (p), link (seam)
+TaviEditor::TaviEditor (juce::AudioProcessor& audioProcessor, ProcessorLink seam)
+    : AudioProcessorEditor (audioProcessor), link (seam), browser (link.presets())
 {
     setLookAndFeel (&lookAndFeel);
     setWantsKeyboardFocus (true);
     addAndMakeVisible (surface);
     surface.setTitle ("Kolt VESSA");
 
+    surface.addAndMakeVisible (screen);
+    screen.setBounds (layout::screen);
+    surface.addAndMakeVisible (pads);
+    surface.addAndMakeVisible (trigRow);
+    surface.addAndMakeVisible (transport);
+    pads.setBounds (layout::pads);
+    trigRow.setBounds (layout::trigRow);
+    transport.setBounds (layout::transport);
+    pads.onArm = [this] (int track) { arm (track); };
+    pageDots.onPick = [this] (int page) { pickPage (page); };
+    transport.onPress = [this] (int key) { pressTransport (key); };
+
     meter.setPeakSource ([this] { return link.outputPeaks(); });
     surface.addAndMakeVisible (meter);
+    surface.addAndMakeVisible (pageDots);
 
     for (auto* k : { &seqKey, &funcKey, &lockKey, &muteKey, &ptnKey, &randKey })
         surface.addAndMakeVisible (*k);
+    for (auto* v : { &bankValue, &volValue, &lenValue, &scaleValue, &swingValue, &gateValue })
+        surface.addAndMakeVisible (*v);
+    volValue.text = [this] {
+        auto* p = link.parameter (pid::volume);
+        return p != nullptr ? p->getCurrentValueAsText() : juce::String();
+    };
+    volValue.onChange = [this] (float d, bool fine) { nudgeParam (pid::volume, d, fine); };
+    volValue.onDoubleClick = [this] {
+        if (auto* p = link.parameter (pid::volume))
+        {
+            p->beginChangeGesture();
+            p->setValueNotifyingHost (p->getDefaultValue());
+            p->endChangeGesture();
+        }
+    };
+    lenValue.text = [this] { return juce::String (juce::jlimit (1, kNumSteps, armedLength)); };
+    lenValue.onChange = [this] (float d, bool) { editLength (d); };
+    scaleValue.text = [this] {
+        static const char* const names[] = { "1/8", "1/16", "1/32" };
+        return juce::String (names[juce::jlimit (0, 2, armedScale)]);
+    };
+    scaleValue.onChange = [this] (float d, bool) { editScale (d); };
+    swingValue.text = [this] { return juce::String (juce::roundToInt (link.paramValue (pid::seqSwing))) + " %"; };
+    swingValue.onChange = [this] (float d, bool fine) { nudgeParam (pid::seqSwing, d, fine); };
+    gateValue.text = [this] { return juce::String (juce::roundToInt (link.paramValue (pid::seqGate))) + " %"; };
+    gateValue.onChange = [this] (float d, bool fine) { nudgeParam (pid::seqGate, d, fine); };
+    bankValue.text = [this] { return juce::String::charToString ((juce::juce_wchar) ('A' + bank)); };
+    bankValue.onChange = [this] (float d, bool) { editBank (d); };
+    surface.addAndMakeVisible (legend);
     seqKey.onClick = [this] { toggleSeq(); };
     funcKey.onClick = [this] { toggleFunction(); };
     lockKey.onClick = [this] { toggleLock(); };
@@ -74,8 +116,20 @@ TaviEditor::TaviEditor (juce::AudioProcessor& p, ProcessorLink seam)
     presetName.setTitle ("Preset");
     prevPreset.setTitle ("Previous preset");
     nextPreset.setTitle ("Next preset");
-    prevPreset.onClick = [this] { link.presets().step (-1, "All", {}); };
-    nextPreset.onClick = [this] { link.presets().step (1, "All", {}); };
+    prevPreset.onClick = [this] { link.presets().step (-1, browser.selectedCategory(), browser.searchText()); };
+    nextPreset.onClick = [this] { link.presets().step (1, browser.selectedCategory(), browser.searchText()); };
+    presetName.onClick = [this] {
+        browser.setVisible (! browser.isVisible());
+        browser.toFront (true);
+    };
+    saveButton.onClick = [this] {
+        browser.setVisible (true);
+        browser.toFront (true);
+        browser.doSave (false);
+    };
+    browser.onClose = [this] { browser.setVisible (false); };
+    browser.setBounds (layout::browser());
+    surface.addChildComponent (browser);
     updatePresetField();
 
     int size = 0;
@@ -185,7 +239,8 @@ void TaviEditor::layoutTop()
         x += w + layout::pageKeysGap;
     }
     const int a = x;
-    const int vw = layout::volFieldWidth();
+    const int vw = volValue.preferredWidth ("-60.0 dB");
+    volValue.setBounds (kPanelWidth - vw - 150, 21, vw, 24);
     const int free = kPanelWidth - a - vw - 162;
     const int b = free >= 257 ? free : 256;
     prevPreset.setBounds (a + 14, 20, 26, 26);
@@ -196,6 +251,7 @@ void TaviEditor::layoutTop()
 
     const int hw = helpKey.preferredWidth();
     helpKey.setBounds (kPanelWidth - hw - 22, 60, hw, 24);
+    legend.setBounds (kPanelWidth - hw - 552, 60, 520, 24);
 }
 
 void TaviEditor::layoutBand()
@@ -206,6 +262,15 @@ void TaviEditor::layoutBand()
     muteKey.setBounds (232, layout::bandY, 62, layout::bandH);
     ptnKey.setBounds (298, layout::bandY, 62, layout::bandH);
     randKey.setBounds (364, layout::bandY, 78, layout::bandH);
+    int x = 650;
+    for (auto [value, widest] : { std::pair { &lenValue, "128" }, std::pair { &scaleValue, "1/16" },
+                                  std::pair { &swingValue, "100 %" }, std::pair { &gateValue, "100 %" },
+                                  std::pair { &bankValue, "A" } })
+    {
+        const int w = value->preferredWidth (widest);
+        value->setBounds (x, layout::bandY, w, layout::bandH);
+        x += w + 4;
+    }
 }
 
 void TaviEditor::setFocusOrder()
@@ -221,6 +286,7 @@ void TaviEditor::setFocusOrder()
         next (k.get());
     for (auto* b : { &prevPreset, &presetName, &nextPreset, &saveButton })
         next (b);
+    next (&volValue);
     for (auto& k : chips)
         next (k.get());
     next (&helpKey);
@@ -231,6 +297,8 @@ void TaviEditor::setFocusOrder()
     }
     for (auto* k : { &seqKey, &funcKey, &lockKey, &muteKey, &ptnKey, &randKey })
         next (k);
+    for (auto* v : { &lenValue, &scaleValue, &swingValue, &gateValue, &bankValue })
+        next (v);
 }
 
 void TaviEditor::repaintPanel()
@@ -420,6 +488,53 @@ void TaviEditor::pollHeldKeys()
     // The held P, F, N and V keys arrive with the gesture keys.
 }
 
+void TaviEditor::arm (int track)
+{
+    armedTrack = juce::jlimit (0, kNumTracks - 1, track);
+    selectedStep = -1;
+    link.leaveLockMode();
+    link.armTrack (armedTrack);
+    refreshSeq();
+    repaintPanel();
+}
+
+void TaviEditor::pickPage (int page)
+{
+    int length = 16;
+    link.readSequence ([&] (const SeqData& seq) { length = seq.tracks[armedTrack].playedLength(); });
+    trigPage = juce::jlimit (0, (length + 15) / 16 - 1, page);
+    refreshSeq();
+    refreshScreen();
+}
+
+void TaviEditor::pressTransport (int key)
+{
+    if (functionLatched)
+        return; // the second functions (clear, paste, copy) arrive with the step commands
+    const auto d = link.display();
+    if (key == TransportKeys::play)
+        link.setInternalPlay (! d.internalPlay);
+    else if (key == TransportKeys::stop)
+    {
+        link.setInternalPlay (false);
+        link.setRecordMode (RecordMode::grid);
+    }
+    else if (key == TransportKeys::rec)
+    {
+        const auto next = d.recordMode == RecordMode::grid ? RecordMode::live
+                        : d.recordMode == RecordMode::live ? RecordMode::step
+                                                           : RecordMode::grid;
+        if (next == RecordMode::step)
+            link.setStepCursor (std::max (selectedStep, 0));
+        link.setRecordMode (next);
+        setHint (next == RecordMode::grid   ? "grid: place trigs by hand"
+                 : next == RecordMode::live ? "live: play it in while it runs"
+                                            : "step: a note fills the lit step and moves on");
+    }
+    refreshSeq();
+    refreshScreen();
+}
+
 void TaviEditor::armFromProcessor()
 {
     armedTrack = juce::jlimit (0, kNumTracks - 1, (int) link.paramValue (pid::seqTrack));
@@ -459,6 +574,11 @@ void TaviEditor::showSub (int sub)
     focusCell = -1;
 
     const auto& subpage = subs[(size_t) currentSubpage];
+    screen.setDrawMode (subpage.kind == SubpageKind::envelopes ? Screen::kEnvelopes
+                        : subpage.kind == SubpageKind::wave    ? Screen::kWaveform
+                        : subpage.kind == SubpageKind::zones || subpage.kind == SubpageKind::keyMap
+                            ? Screen::kZoneMap
+                            : Screen::kCellsOnly);
     refreshScreen();
 
     auto& tree = link.parameterTree();
@@ -485,6 +605,9 @@ void TaviEditor::showSub (int sub)
         surface.addAndMakeVisible (*knob);
         knobs[(size_t) c] = std::move (knob);
     }
+    // New knobs go on top of their siblings: the overlays stay above them.
+    if (browser.isVisible())
+        browser.toFront (false);
     setFocusOrder();
 }
 
@@ -498,15 +621,146 @@ TaviEditor::CurrentSub TaviEditor::currentSub() const
 
 void TaviEditor::refreshScreen()
 {
-    // The screen's cells are filled here once the screen is on the panel.
+    const auto sub = currentSub();
+    Screen::CellRecords records;
+    for (int c = 0; c < 8; ++c)
+    {
+        const auto& cell = sub.subpage.cells[(size_t) c];
+        auto& r = records[(size_t) c];
+        r.label = cell.label;
+        r.empty = r.label.isEmpty();
+        if (cell.param >= 0)
+            if (auto* p = link.parameter (cell.param))
+            {
+                r.valueText = p->getCurrentValueAsText();
+                r.fraction = p->getValue();
+                r.hasValue = true;
+                r.locked = lockedParams[(size_t) cell.param];
+            }
+    }
+    screen.setCells (records);
+    screen.setFocusCell (focusCell);
+    screen.setStep (selectedStep >= 0, std::max (selectedStep, 0));
+    if (sub.subpage.kind == SubpageKind::envelopes)
+    {
+        std::array<float, 8> env {};
+        for (int c = 0; c < 8; ++c)
+            if (auto* p = link.parameter (sub.subpage.cells[(size_t) c].param))
+                env[(size_t) c] = p->getValue();
+        screen.setEnvelope (env);
+    }
 }
 
 void TaviEditor::refreshSeq()
 {
     const auto d = link.display();
-    seqKey.setLit (link.paramValue (pid::seqOn) > 0.5f);
-    if (d.armedTrack != armedTrack && d.armedTrack >= 0 && d.armedTrack < kNumTracks)
+    if (d.armedTrack >= 0 && d.armedTrack < kNumTracks)
         armedTrack = d.armedTrack;
+    const int track = armedTrack;
+
+    // Copy what the row, pads and dots show, then format and paint with the lock released.
+    std::array<Step, 16> visible {};
+    TrackPads::Snapshot padSnap;
+    padSnap.armed = track;
+    int length = 16, scale = 1;
+    link.readSequence ([&] (const SeqData& seq) {
+        const auto& t = seq.tracks[track];
+        length = t.playedLength();
+        scale = t.scale;
+        for (int k = 0; k < 16; ++k)
+        {
+            const int s = 16 * trigPage + k;
+            visible[(size_t) k] = s < kNumSteps ? t.steps[s] : Step {};
+            if (s >= kNumSteps)
+                visible[(size_t) k].trig = visible[(size_t) k].lockTrig = 0;
+        }
+        for (int i = 0; i < kNumTracks; ++i)
+        {
+            const auto& other = seq.tracks[i];
+            const int len = other.playedLength();
+            padSnap.on[(size_t) i] = other.on == 1;
+            padSnap.length[(size_t) i] = len;
+            int active = 0;
+            for (int s = 0; s < len; ++s)
+                active += other.steps[s].isEmpty() ? 0 : 1;
+            padSnap.active[(size_t) i] = active;
+        }
+    });
+
+    const int pagesOfTrack = (length + 15) / 16;
+    if (trigPage >= pagesOfTrack)
+        trigPage = pagesOfTrack - 1;
+
+    const int playPos = d.playSteps[(size_t) track];
+    TrigRow::Snapshot row;
+    row.page = trigPage;
+    row.length = length;
+    row.muteMode = muteMode;
+    row.patternMode = patternMode;
+    for (int k = 0; k < 16; ++k)
+    {
+        const auto& st = visible[(size_t) k];
+        const int s = 16 * trigPage + k;
+        auto& slot = row.slots[(size_t) k];
+        slot.lit = s < length && ! st.isEmpty();
+        slot.locks = st.lockCount > 0;
+        slot.selected = s == selectedStep;
+        slot.accent = st.accent != 0;
+        slot.note = slot.lit && st.trig != 0 ? st.notes[0] : -1;
+    }
+    const int rel = playPos - 16 * trigPage;
+    row.playhead = playPos >= 0 && rel >= 0 && rel < 16 ? rel : -1;
+    for (int k = 0; k < 16; ++k)
+    {
+        const int pattern = 16 * bank + k;
+        row.patternHasData[(size_t) k] = pattern == d.currentPattern || link.hasPattern (pattern);
+    }
+    row.currentSlot = d.currentPattern / 16 == bank ? d.currentPattern % 16 : -1;
+    row.queuedSlot = d.queuedPattern >= 0 && d.queuedPattern / 16 == bank ? d.queuedPattern % 16 : -1;
+    row.trackOn = padSnap.on;
+    row.trackLength = padSnap.length;
+    trigRow.setSnapshot (row);
+    pads.setSnapshot (padSnap);
+
+    PageDots::Snapshot dots;
+    dots.pages = pagesOfTrack;
+    dots.shown = trigPage;
+    dots.playing = playPos >= 0 ? playPos / 16 : -1;
+    if (dots.pages != pageDots.snapshot().pages || pageDots.getWidth() == 0)
+        pageDots.setBounds (layout::pageDots (dots.pages));
+    pageDots.setSnapshot (dots);
+
+    armedLength = length;
+    armedScale = scale;
+
+    Screen::Status status;
+    status.pattern = patternName (d.currentPattern)
+                   + (d.queuedPattern >= 0 && d.queuedPattern != d.currentPattern ? " > " + patternName (d.queuedPattern)
+                                                                                  : juce::String());
+    const auto& currentName = link.presets().getCurrentName();
+    status.preset = currentName.isEmpty() ? juce::String ("Init") : currentName;
+    const bool playing = d.internalPlay || d.hostPlaying;
+    status.mode = d.recordMode == RecordMode::live ? "LIVE"
+                : d.recordMode == RecordMode::step ? "STEP"
+                : playing                          ? "PLAY"
+                                                   : "GRID";
+    status.tempo = juce::String (d.hostBpm, 1);
+    status.track = "T" + juce::String (track + 1);
+    status.level = juce::String (link.paramValue (pid::volume), 1) + " dB";
+    const auto sub = currentSub();
+    status.subpageCount = (int) pages()[(size_t) currentPage].subpages.size();
+    status.subpage = sub.index;
+    status.playing = playing;
+    status.recording = d.recordMode != RecordMode::grid;
+    for (const auto& cell : sub.subpage.cells)
+        status.sound = status.sound || (cell.param >= 0 && isTrackParam (cell.param));
+    screen.setStatus (status);
+
+    seqKey.setLit (link.paramValue (pid::seqOn) > 0.5f);
+    transport.setSnapshot ({ playing, d.recordMode != RecordMode::grid, functionLatched });
+    for (auto* v : { &bankValue, &volValue, &lenValue, &scaleValue, &swingValue, &gateValue })
+        v->refresh();
+
     if (armedTrack != shownArmedTrack || hint != shownHint)
     {
         const bool first = shownArmedTrack < 0;
@@ -680,6 +934,15 @@ std::vector<Key*> TaviEditor::getChips() const
     for (auto& k : chips)
         v.push_back (k.get());
     return v;
+}
+
+InlineValue& TaviEditor::getBandValue (const juce::String& label)
+{
+    for (auto* v : { &bankValue, &volValue, &lenValue, &scaleValue, &swingValue, &gateValue })
+        if (v->label == label)
+            return *v;
+    jassertfalse;
+    return volValue;
 }
 
 Key& TaviEditor::getBandKey (const juce::String& label)

@@ -20,10 +20,18 @@
 #include "editor/Pages.h"
 #include "editor/PanelZoom.h"
 #include "editor/ProcessorLink.h"
+#include "editor/panel/GestureLegend.h"
+#include "editor/panel/InlineValue.h"
 #include "editor/panel/Key.h"
+#include "editor/panel/PageDots.h"
+#include "editor/panel/Screen.h"
+#include "editor/panel/TrackPads.h"
+#include "editor/panel/TransportKeys.h"
+#include "editor/panel/TrigRow.h"
 #include "params/ParamTable.h"
 #include "ui/Knob.h"
 #include "ui/PanelMeter.h"
+#include "ui/PresetBrowser.h"
 #include "ui/TaviLookAndFeel.h"
 
 class TaviEditor : public juce::AudioProcessorEditor,
@@ -92,6 +100,14 @@ public:
     juce::TextButton& getPresetNameButton() noexcept { return presetName; }
     juce::TextButton& getSaveButton() noexcept { return saveButton; }
     tavi::panel::PanelMeter& getMeter() noexcept { return meter; }
+    tavi::panel::TrackPads& getPads() noexcept { return pads; }
+    tavi::panel::TrigRow& getTrigRow() noexcept { return trigRow; }
+    tavi::panel::TransportKeys& getTransport() noexcept { return transport; }
+    tavi::panel::PageDots& getPageDots() noexcept { return pageDots; }
+    tavi::PresetBrowser& getBrowser() noexcept { return browser; }
+    tavi::panel::Screen& getScreen() noexcept { return screen; }
+    tavi::panel::GestureLegend& getLegend() noexcept { return legend; }
+    tavi::panel::InlineValue& getBandValue (const juce::String& label);
 
     // One poll of the processor: what the 50 ms timer runs.
     void pollProcessor();
@@ -120,6 +136,9 @@ private:
     void pollLockMarks (const tavi::ProcessorLink::Display&);
     void followStepRecord (const tavi::ProcessorLink::Display&);
     void armFromProcessor();
+    void arm (int track);
+    void pickPage (int page);
+    void pressTransport (int key);
 
     void toggleSeq();
     void toggleFunction();
@@ -142,10 +161,19 @@ private:
     std::vector<std::unique_ptr<tavi::panel::Key>> chips;
     std::array<std::unique_ptr<tavi::Knob>, 8> knobs;
     std::array<std::unique_ptr<tavi::panel::Key>, 8> cellKeys;
+    tavi::panel::Screen screen;
+    tavi::panel::TrackPads pads;
+    tavi::panel::TrigRow trigRow;
+    tavi::panel::TransportKeys transport;
     tavi::panel::PanelMeter meter;
+    tavi::panel::PageDots pageDots;
     tavi::panel::Key seqKey { "SEQ" }, lockKey { "LOCK" }, muteKey { "MUTE" }, ptnKey { "PTN" }, randKey { "RAND" },
         funcKey { "FUNC" };
+    tavi::panel::InlineValue bankValue { "BANK" }, volValue { "VOL" }, lenValue { "LEN" }, scaleValue { "SCAL" },
+        swingValue { "SWIN" }, gateValue { "GATE" };
     juce::Random random;
+    tavi::panel::GestureLegend legend;
+    tavi::PresetBrowser browser;
     tavi::panel::Key helpKey { "HELP", true };
     juce::TextButton presetName, prevPreset { "<" }, nextPreset { ">" }, saveButton { "SAVE" };
 
@@ -167,6 +195,7 @@ private:
     int bank = 0;
     bool muteMode = false, patternMode = false;
     int armedTrack = 0;
+    int armedLength = 16, armedScale = 1; // the armed track's, as the last refresh read them
     int focusCell = -1;
 
     // The picture switch counts clicks on the logo that follow each other closely.

@@ -290,6 +290,67 @@ void PresetManager::savedAs (const juce::String& name)
     sendChangeMessage();
 }
 
+juce::StringArray PresetManager::categories() const
+{
+    juce::StringArray result;
+    for (const auto& e : entries)
+        result.addIfNotAlreadyThere (e.category);
+    return result;
+}
+
+juce::Result PresetManager::savePreset (const juce::String& name, const juce::String& category)
+{
+    const auto trimmed = name.trim();
+    if (juce::File::createLegalFileName (trimmed).isEmpty())
+        return juce::Result::fail ("The preset needs a name.");
+
+    juce::MemoryBlock state;
+    parameters.processor.getStateInformation (state);
+    const auto file = folder.getChildFile (presetFileName (trimmed));
+    if (writePresetFile (file, trimmed, category, state).failed())
+        return juce::Result::fail ("Could not write " + file.getFullPathName());
+
+    savedAs (trimmed);
+    return juce::Result::ok();
+}
+
+juce::Result PresetManager::saveSound (const juce::String& name, const juce::String& category, int track)
+{
+    const auto trimmed = name.trim();
+    if (juce::File::createLegalFileName (trimmed).isEmpty())
+        return juce::Result::fail ("The sound needs a name.");
+    if (track < 0 || track >= kNumTracks)
+        return juce::Result::fail ("No track.");
+
+    instrument.storePanelSoundInArmedRow();
+    float row[kNumParams];
+    instrument.editKit ([&row, track] (KitImage& kit) { std::copy (std::begin (kit[track]), std::end (kit[track]), row); });
+
+    const auto file = folder.getChildFile (presetFileName (trimmed));
+    if (writeSoundFile (file, trimmed, category, row).failed())
+        return juce::Result::fail ("Could not write " + file.getFullPathName());
+
+    rescan();
+    return juce::Result::ok();
+}
+
+juce::Result PresetManager::remove (int index)
+{
+    if (index < 0 || index >= (int) entries.size() || entries[(size_t) index].factory)
+        return juce::Result::fail ("Factory presets cannot be removed.");
+
+    const juce::File file (entries[(size_t) index].file);
+    if (file.exists() && ! file.moveToTrash())
+        file.deleteFile();
+    if (file.exists())
+        return juce::Result::fail ("Could not remove " + file.getFileName());
+
+    // The indices behind the removed file have moved.
+    currentIndex = -1;
+    rescan();
+    return juce::Result::ok();
+}
+
 std::vector<juce::RangedAudioParameter*> PresetManager::glidingParams() const
 {
     std::vector<juce::RangedAudioParameter*> result;

@@ -69,6 +69,24 @@ public:
     // After a save: the list again, the current preset looked up by name.
     void savedAs (const juce::String& name);
 
+    // The distinct categories of the entries, in entry order.
+    juce::StringArray categories() const;
+
+    // The track whose sound the panel shows; a sound entry loads onto it.
+    int armedTrack() const { return instrument.soundTrack(); }
+
+    // The whole instrument as a user preset named `name` (trimmed); on success the
+    // list again with that preset current.
+    juce::Result savePreset (const juce::String& name, const juce::String& category);
+
+    // Track `track`'s sound as a sound file, after the panel's sound is stored in the
+    // armed track's row (so the armed track saves what is heard); then the list again.
+    juce::Result saveSound (const juce::String& name, const juce::String& category, int track);
+
+    // A user file to the system trash, or deleted when the trash refuses it; then the
+    // list again and no preset current. Factory entries cannot be removed.
+    juce::Result remove (int index);
+
 private:
     bool loadNow (int index);
     bool readSound (const Entry& entry, float* values) const;

@@ -204,6 +204,16 @@ TEST_F (PanelEditorTest, FiveQuickClicksOnTheLogoSwitchThePicture)
     for (int i = 0; i < 5; ++i)
         ed->logoClick ({ 140, 30 }, t += 100);
     EXPECT_FALSE (ed->isPictureShown());
+
+    // The picture lies faintly over the chassis.
+    ASSERT_TRUE (ed->hasPicture());
+    const auto plain = test::shoot (*ed).at (10, 400);
+    for (int i = 0; i < 5; ++i)
+        ed->logoClick (logo, t += 200);
+    const auto pictured = test::shoot (*ed, 1.0f, "panel-picture").at (10, 400);
+    EXPECT_TRUE (colourNear (plain, pc::chassis, 1));
+    EXPECT_FALSE (colourNear (pictured, pc::chassis, 2));
+    EXPECT_TRUE (colourNear (pictured, pc::chassis, 60)); // faint: 16 % of the picture
 }
 
 TEST_F (PanelEditorTest, AudioFileDragsAreOutlinedAndOthersIgnored)

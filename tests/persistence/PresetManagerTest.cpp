@@ -289,3 +289,36 @@ TEST (PresetManager, TheShippedBankListsItsNineteenCategoriesInOrder)
     EXPECT_EQ (eightTracks, 38);
     EXPECT_EQ (withKit, 38);
 }
+
+TEST (PresetManager, SavesSoundsAndPresetsAndRemovesOnlyUserFiles)
+{
+    Fixture f;
+    const auto userFiles = [&f] { return f.folder.findChildFiles (juce::File::findFiles, false, "*.tavi").size(); };
+    EXPECT_EQ (f.manager->saveSound (" \t ", "", 0).getErrorMessage(), "The sound needs a name.");
+    EXPECT_EQ (f.manager->saveSound ("Lost", "", 8).getErrorMessage(), "No track.");
+    EXPECT_EQ (f.manager->savePreset ("///", "").getErrorMessage(), "The preset needs a name."); // nothing legal left
+    EXPECT_EQ (userFiles(), 0);
+
+    // The armed track saves what the panel plays, not what its row held before.
+    f.processor.armTrack (3);
+    f.set (pid::fACutoff, 777.0f);
+    ASSERT_TRUE (f.manager->saveSound ("  Pluck  ", "Sounds", 3).wasOk());
+    const int pluck = f.indexOf ("Pluck");
+    ASSERT_GE (pluck, 0);
+    EXPECT_TRUE (f.manager->getEntries()[(size_t) pluck].sound);
+    float values[kNumParams];
+    ASSERT_TRUE (readSoundFromFile (f.folder.getChildFile ("Pluck.tavi"), values));
+    EXPECT_FLOAT_EQ (values[pid::fACutoff], 777.0f);
+
+    ASSERT_TRUE (f.manager->savePreset ("Night", "Pads").wasOk());
+    EXPECT_EQ (f.manager->getCurrentIndex(), f.indexOf ("Night"));
+    EXPECT_EQ (f.manager->getEntries()[(size_t) f.indexOf ("Night")].category, "Pads");
+
+    EXPECT_TRUE (f.manager->remove (f.indexOf ("Warm Bed")).failed());
+    EXPECT_GE (f.indexOf ("Warm Bed"), 0);
+    ASSERT_TRUE (f.manager->remove (f.indexOf ("Night")).wasOk());
+    EXPECT_EQ (f.indexOf ("Night"), -1);
+    EXPECT_FALSE (f.folder.getChildFile ("Night.tavi").exists());
+    EXPECT_EQ (f.manager->getCurrentIndex(), -1);
+    EXPECT_EQ (userFiles(), 1);
+}

@@ -1,0 +1,470 @@
+#include "ui/PresetBrowser.h"
+
+#include "ui/Palette.h"
+#include "ui/Type.h"
+
+namespace tavi
+{
+namespace
+{
+// The row of buttons, left to right, each after its gap; CLOSE sits alone at the right.
+struct ButtonSlot
+{
+    PresetBrowser::Button button;
+    const char* caption;
+    int gapBefore, width;
+};
+
+constexpr std::array<ButtonSlot, 6> kLeftButtons { {
+    { PresetBrowser::Button::toTrack, "TO TRK 1", 0, 104 },
+    { PresetBrowser::Button::saveSound, "SAVE SOUND", 6, 104 },
+    { PresetBrowser::Button::save, "SAVE", 14, 88 },
+    { PresetBrowser::Button::saveAs, "SAVE AS", 6, 88 },
+    { PresetBrowser::Button::remove, "DELETE", 6, 88 },
+    { PresetBrowser::Button::reveal, "REVEAL", 6, 88 },
+} };
+constexpr int kCloseWidth = 88;
+
+namespace layout
+{
+constexpr int margin = 16, header = 24, field = 24, gap = 10, buttonRow = 30;
+constexpr int categoryWidth = 128, ruleGap = 8, categoryRowHeight = 22, entryRowHeight = 24;
+} // namespace layout
+
+void paintHighlight (juce::Graphics& g, int width, int height)
+{
+    g.setColour (col::surfaceHi);
+    g.fillRoundedRectangle (1.0f, 1.0f, (float) width - 2.0f, (float) height - 2.0f, 3.0f);
+}
+} // namespace
+
+PresetBrowser::PresetBrowser (PresetManager& m)
+    : manager (m),
+      titleFont (type::mono (11.0f, 0.2f)),
+      smallFont (type::mono (8.5f, 0.2f)),
+      captionFont (type::mono (9.5f, 0.2f)),
+      nameFont (type::sans (12.0f, 400))
+{
+    setTitle ("Presets");
+    setFocusContainerType (FocusContainerType::focusContainer);
+    setWantsKeyboardFocus (false);
+
+    search.setColour (juce::TextEditor::backgroundColourId, col::surfaceHi);
+    search.setColour (juce::TextEditor::outlineColourId, col::ruleDark);
+    search.setColour (juce::TextEditor::focusedOutlineColourId, col::koltGreen);
+    search.setColour (juce::TextEditor::textColourId, col::textOnVoid);
+    search.setFont (captionFont);
+    search.setTextToShowWhenEmpty ("SEARCH", col::textGrey);
+    search.setTitle ("Search presets");
+    search.onTextChange = [this] { refresh(); };
+    search.onEscapeKey = [this] {
+        if (onClose)
+            onClose();
+    };
+    addAndMakeVisible (search);
+
+    categoryBox.setModel (this);
+    categoryBox.setRowHeight (layout::categoryRowHeight);
+    categoryBox.setTitle ("Categories");
+    presetBox.setModel (&presetModel);
+    presetBox.setRowHeight (layout::entryRowHeight);
+    presetBox.setTitle ("Presets and sounds");
+    for (auto* list : { &categoryBox, &presetBox })
+    {
+        list->setColour (juce::ListBox::backgroundColourId, juce::Colours::transparentBlack);
+        list->setColour (juce::ListBox::outlineColourId, juce::Colours::transparentBlack);
+        addAndMakeVisible (*list);
+    }
+
+    for (const auto& slot : kLeftButtons)
+        button (slot.button).setButtonText (slot.caption);
+    button (Button::close).setButtonText ("CLOSE");
+    for (auto& b : buttons)
+    {
+        b.setColour (juce::TextButton::buttonColourId, col::surfaceHi);
+        b.setColour (juce::TextButton::buttonOnColourId, col::surfaceHi);
+        b.setColour (juce::TextButton::textColourOffId, col::textOnVoid);
+        b.setColour (juce::TextButton::textColourOnId, col::koltGreen);
+        addAndMakeVisible (b);
+    }
+
+    auto& toTrack = button (Button::toTrack);
+    toTrack.setClickingTogglesState (true);
+    toTrack.setTooltip ("When on, a click loads only the entry's sound onto the armed track");
+    toTrack.onClick = [this] { refresh(); };
+    button (Button::saveSound).onClick = [this] { openSaveSoundDialog(); };
+    button (Button::save).onClick = [this] { doSave (false); };
+    button (Button::saveAs).onClick = [this] { doSave (true); };
+    button (Button::remove).onClick = [this] { confirmDelete(); };
+    button (Button::reveal).onClick = [this] { manager.getFolder().revealToUser(); };
+    button (Button::close).onClick = [this] {
+        if (onClose)
+            onClose();
+    };
+
+    manager.addChangeListener (this);
+    refresh();
+}
+
+PresetBrowser::~PresetBrowser()
+{
+    manager.removeChangeListener (this);
+    dialog.reset();
+    categoryBox.setModel (nullptr);
+    presetBox.setModel (nullptr);
+}
+
+//==============================================================================
+void PresetBrowser::refresh()
+{
+    updateToTrackCaption();
+    rebuildCategories();
+
+    // Keep the chosen entry selected while the list around it changes.
+    const int selectedRow = presetBox.getSelectedRow();
+    const auto selectedKey = selectedRow >= 0 && selectedRow < (int) visible.size() ? entryKey (visible[(size_t) selectedRow]) : juce::String();
+
+    visible = manager.indicesFor (selectedCategory(), search.getText());
+    rebuildRows();
+    totalText = juce::String ((int) manager.getEntries().size()) + " TOTAL";
+
+    const juce::ScopedValueSetter<bool> guard (rebuilding, true);
+    presetBox.updateContent();
+    int reselect = -1;
+    for (int r = 0; r < (int) visible.size() && selectedKey.isNotEmpty(); ++r)
+        if (entryKey (visible[(size_t) r]) == selectedKey)
+            reselect = r;
+    if (reselect >= 0)
+        presetBox.selectRow (reselect, true, true);
+    else
+        presetBox.deselectAllRows();
+    presetBox.repaint();
+    repaint();
+}
+
+void PresetBrowser::updateToTrackCaption()
+{
+    const auto caption = "TO TRK " + juce::String (juce::jlimit (0, kNumTracks - 1, manager.armedTrack()) + 1);
+    auto& toTrack = button (Button::toTrack);
+    if (toTrack.getButtonText() != caption)
+        toTrack.setButtonText (caption); // repaints only when it changes
+}
+
+void PresetBrowser::rebuildCategories()
+{
+    auto fresh = manager.categories();
+    fresh.insert (0, "All");
+    if (fresh == categories)
+        return;
+
+    const auto chosen = selectedCategory();
+    categories = fresh;
+    categoryCaptions.clear();
+    for (const auto& c : categories)
+        categoryCaptions.add (c.toUpperCase());
+
+    const juce::ScopedValueSetter<bool> guard (rebuilding, true);
+    categoryBox.updateContent();
+    const int row = categories.indexOf (chosen);
+    if (row > 0)
+        categoryBox.selectRow (row, true, true);
+    else
+        categoryBox.deselectAllRows();
+    categoryBox.repaint();
+}
+
+void PresetBrowser::rebuildRows()
+{
+    const auto& entries = manager.getEntries();
+    rows.clear();
+    for (const int index : visible)
+    {
+        const auto& e = entries[(size_t) index];
+        rows.push_back ({ e.name, e.factory ? e.category.toUpperCase() : (e.sound ? "SOUND" : "USER"), index == manager.getCurrentIndex() });
+    }
+}
+
+juce::String PresetBrowser::entryKey (int entryIndex) const
+{
+    const auto& e = manager.getEntries()[(size_t) entryIndex];
+    return e.factory ? "#" + juce::String (e.factoryIndex) : e.file;
+}
+
+juce::String PresetBrowser::selectedCategory() const
+{
+    const int row = categoryBox.getSelectedRow();
+    return categories[row >= 0 && row < categories.size() ? row : 0];
+}
+
+void PresetBrowser::changeListenerCallback (juce::ChangeBroadcaster*)
+{
+    refresh();
+}
+
+//==============================================================================
+void PresetBrowser::entryClicked (int row, bool doubleClick)
+{
+    if (row < 0 || row >= (int) visible.size())
+        return;
+
+    const int entry = visible[(size_t) row];
+    if (button (Button::toTrack).getToggleState())
+        manager.loadSoundToTrack (entry, manager.armedTrack()); // a sound that will not read changes nothing
+    else
+        manager.load (entry);
+
+    if (doubleClick && onClose)
+        onClose();
+}
+
+//==============================================================================
+void PresetBrowser::doSave (bool saveAs)
+{
+    const auto current = manager.getCurrentName();
+    auto window = std::make_unique<juce::AlertWindow> ("Save preset", juce::String(), juce::MessageBoxIconType::NoIcon, this);
+    window->addTextEditor ("name", saveAs ? juce::String() : (current.isEmpty() ? juce::String ("Init") : current), "Name");
+    window->addComboBox ("cat", manager.categories(), "Category");
+    openDialog (std::move (window), Dialog::preset);
+}
+
+void PresetBrowser::openSaveSoundDialog()
+{
+    dialogTrack = manager.armedTrack();
+    auto window = std::make_unique<juce::AlertWindow> ("Save the sound of track " + juce::String (dialogTrack + 1), juce::String(),
+                                                       juce::MessageBoxIconType::NoIcon, this);
+    window->addTextEditor ("name", juce::String(), "Name");
+    auto choices = manager.categories();
+    choices.addIfNotAlreadyThere ("Sounds");
+    window->addComboBox ("cat", choices, "Category");
+    window->getComboBoxComponent ("cat")->setSelectedItemIndex (choices.indexOf ("Sounds"), juce::dontSendNotification);
+    openDialog (std::move (window), Dialog::sound);
+}
+
+void PresetBrowser::openDialog (std::unique_ptr<juce::AlertWindow> window, Dialog kind)
+{
+    // A new category can be typed as well as picked.
+    window->getComboBoxComponent ("cat")->setEditableText (true);
+    window->addButton ("Save", 1, juce::KeyPress (juce::KeyPress::returnKey));
+    window->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
+
+    dialog = std::move (window);
+    dialogKind = kind;
+    // Inside the browser rather than a window of its own: hosts keep plug-in windows in
+    // front of stray ones.
+    addAndMakeVisible (*dialog);
+    dialog->setCentrePosition (getLocalBounds().getCentre());
+
+    auto* shown = dialog.get();
+    dialog->enterModalState (true, juce::ModalCallbackFunction::create ([safe = juce::Component::SafePointer<PresetBrowser> (this), shown] (int result) {
+                                 if (safe != nullptr && safe->dialog.get() == shown)
+                                     safe->dismissDialog (result);
+                             }),
+                             false);
+    if (auto* name = dialog->getTextEditor ("name"))
+        name->grabKeyboardFocus();
+}
+
+juce::Result PresetBrowser::dismissDialog (int result)
+{
+    if (dialog == nullptr)
+        return juce::Result::ok();
+
+    const auto name = dialog->getTextEditorContents ("name");
+    const auto category = dialog->getComboBoxComponent ("cat")->getText();
+    const auto kind = std::exchange (dialogKind, Dialog::none);
+    auto closing = std::move (dialog);
+    closing->exitModalState (0); // a call from the modal callback finds it already left
+    closing.reset();
+
+    if (result != 1)
+        return juce::Result::ok();
+
+    const auto outcome = kind == Dialog::preset ? manager.savePreset (name, category) : manager.saveSound (name, category, dialogTrack);
+    if (outcome.failed())
+    {
+        showFailure (outcome.getErrorMessage());
+        return outcome;
+    }
+
+    refresh();
+    if (kind == Dialog::preset)
+        for (int r = 0; r < (int) visible.size(); ++r)
+            if (visible[(size_t) r] == manager.getCurrentIndex())
+                presetBox.selectRow (r);
+    return outcome;
+}
+
+void PresetBrowser::showFailure (const juce::String& message)
+{
+    juce::NativeMessageBox::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Save failed", message, this, nullptr);
+}
+
+void PresetBrowser::confirmDelete()
+{
+    const int row = presetBox.getSelectedRow();
+    if (row < 0 || row >= (int) visible.size())
+        return;
+    const auto& entry = manager.getEntries()[(size_t) visible[(size_t) row]];
+    if (entry.factory)
+        return;
+
+    // The file, not the index: the list may be scanned again while the box is open.
+    const auto file = entry.file;
+    juce::NativeMessageBox::showOkCancelBox (juce::MessageBoxIconType::QuestionIcon, "Delete preset",
+                                             "Move \"" + entry.name + "\" to the trash?", this,
+                                             juce::ModalCallbackFunction::create ([safe = juce::Component::SafePointer<PresetBrowser> (this), file] (int result) {
+                                                 if (safe == nullptr || result != 1)
+                                                     return;
+                                                 const auto& entries = safe->manager.getEntries();
+                                                 for (int i = 0; i < (int) entries.size(); ++i)
+                                                 {
+                                                     if (! entries[(size_t) i].factory && entries[(size_t) i].file == file)
+                                                     {
+                                                         safe->manager.remove (i); // what could not be removed stays listed
+                                                         break;
+                                                     }
+                                                 }
+                                             }));
+}
+
+//==============================================================================
+void PresetBrowser::paint (juce::Graphics& g)
+{
+    const auto area = getLocalBounds().toFloat();
+    g.setColour (col::backdrop.withAlpha ((juce::uint8) 0xF7));
+    g.fillRoundedRectangle (area, 10.0f);
+    g.setColour (col::ruleDark);
+    g.drawRoundedRectangle (area.reduced (0.5f), 10.0f, 1.0f);
+
+    const juce::Rectangle<int> header (16, 12, getWidth() - 32, 14);
+    g.setFont (titleFont);
+    g.setColour (col::koltGreen);
+    g.drawText ("PRESETS", header, juce::Justification::topLeft, false);
+    g.setFont (smallFont);
+    g.setColour (col::detailGrey);
+    g.drawText (totalText, header, juce::Justification::topRight, false);
+
+    if (categoryBox.getHeight() > 0)
+    {
+        g.setColour (col::ruleDark);
+        g.fillRect (categoryBox.getRight() + layout::ruleGap, categoryBox.getY(), 1, categoryBox.getHeight());
+    }
+}
+
+void PresetBrowser::resized()
+{
+    using namespace layout;
+    // Every piece is cut to what remains when the browser is small.
+    auto inner = getLocalBounds().reduced (margin);
+
+    inner.removeFromTop (header);
+    search.setBounds (inner.removeFromTop (field));
+    inner.removeFromTop (gap);
+
+    auto buttonArea = inner.removeFromBottom (buttonRow);
+    inner.removeFromBottom (gap);
+
+    auto lists = inner;
+    categoryBox.setBounds (lists.removeFromLeft (juce::jmin (lists.getWidth(), categoryWidth)));
+    lists.removeFromLeft (2 * ruleGap + 1);
+    presetBox.setBounds (lists);
+
+    button (Button::close).setBounds (buttonArea.removeFromRight (kCloseWidth));
+    for (const auto& slot : kLeftButtons)
+    {
+        buttonArea.removeFromLeft (slot.gapBefore);
+        button (slot.button).setBounds (buttonArea.removeFromLeft (slot.width));
+    }
+}
+
+bool PresetBrowser::keyPressed (const juce::KeyPress& key)
+{
+    if (key == juce::KeyPress::escapeKey && onClose)
+    {
+        onClose();
+        return true;
+    }
+    return false;
+}
+
+//==============================================================================
+int PresetBrowser::getNumRows()
+{
+    return categories.size();
+}
+
+void PresetBrowser::paintListBoxItem (int row, juce::Graphics& g, int width, int height, bool selected)
+{
+    if (row < 0 || row >= categoryCaptions.size())
+        return;
+    if (selected)
+        paintHighlight (g, width, height);
+    g.setFont (captionFont);
+    g.setColour (selected ? col::koltGreen : col::detailGrey);
+    g.drawText (categoryCaptions[row], 8, 0, width - 16, height, juce::Justification::centredLeft, true);
+}
+
+void PresetBrowser::selectedRowsChanged (int)
+{
+    if (! rebuilding)
+        refresh();
+}
+
+juce::String PresetBrowser::getNameForRow (int row)
+{
+    return categories[row];
+}
+
+int PresetBrowser::PresetModel::getNumRows()
+{
+    return (int) browser->visible.size();
+}
+
+void PresetBrowser::PresetModel::paintListBoxItem (int row, juce::Graphics& g, int width, int height, bool selected)
+{
+    if (row < 0 || row >= (int) browser->rows.size())
+        return;
+    const auto& r = browser->rows[(size_t) row];
+    if (selected)
+        paintHighlight (g, width, height);
+    if (r.current)
+    {
+        g.setColour (col::koltGreen);
+        g.fillEllipse (2.0f, (float) height / 2.0f - 2.0f, 4.0f, 4.0f);
+    }
+    g.setFont (browser->nameFont);
+    g.setColour (r.current ? col::koltGreen : col::textOnVoid);
+    g.drawText (r.name, 14, 0, width - 90, height, juce::Justification::centredLeft, true);
+    g.setFont (browser->smallFont);
+    g.setColour (col::textGrey);
+    g.drawText (r.tag, width - 84, 0, 76, height, juce::Justification::centredRight, false);
+}
+
+void PresetBrowser::PresetModel::listBoxItemClicked (int row, const juce::MouseEvent&)
+{
+    browser->entryClicked (row, false);
+}
+
+void PresetBrowser::PresetModel::listBoxItemDoubleClicked (int row, const juce::MouseEvent&)
+{
+    browser->entryClicked (row, true);
+}
+
+void PresetBrowser::PresetModel::returnKeyPressed (int lastRowSelected)
+{
+    browser->entryClicked (lastRowSelected, false);
+}
+
+void PresetBrowser::PresetModel::deleteKeyPressed (int)
+{
+    browser->confirmDelete();
+}
+
+juce::String PresetBrowser::PresetModel::getNameForRow (int row)
+{
+    if (row < 0 || row >= (int) browser->rows.size())
+        return {};
+    const auto& r = browser->rows[(size_t) row];
+    return r.name + ", " + r.tag.toLowerCase() + (r.current ? ", current" : "");
+}
+} // namespace tavi
