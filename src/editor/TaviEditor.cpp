@@ -31,7 +31,10 @@ bool isAudioFile (const juce::String& path)
 } // namespace
 
 TaviEditor::TaviEditor (juce::AudioProcessor& audioProcessor, ProcessorLink seam)
-    : AudioProcessorEditor (audioProcessor), link (seam), browser (link.presets())
+    : AudioProcessorEditor (audioProcessor),
+      link (seam),
+      browser (link.presets()),
+      manual (juce::String::fromUTF8 (KoltResources::manual_json, KoltResources::manual_jsonSize))
 {
     setLookAndFeel (&lookAndFeel);
     setWantsKeyboardFocus (true);
@@ -130,6 +133,25 @@ TaviEditor::TaviEditor (juce::AudioProcessor& audioProcessor, ProcessorLink seam
     browser.onClose = [this] { browser.setVisible (false); };
     browser.setBounds (layout::browser());
     surface.addChildComponent (browser);
+
+    helpKey.onClick = [this] {
+        if (! manual.isVisible())
+        {
+            browser.setVisible (false);
+            manual.toFront (false);
+        }
+        manual.setVisible (! manual.isVisible());
+        helpKey.setLit (manual.isVisible());
+    };
+    manual.onClose = [this] {
+        manual.setVisible (false);
+        helpKey.setLit (false);
+        // The held keys are read through the window's focus: take it back from the manual.
+        if (isShowing())
+            grabKeyboardFocus();
+    };
+    manual.setBounds (layout::manual());
+    surface.addChildComponent (manual);
     updatePresetField();
 
     int size = 0;
@@ -610,8 +632,9 @@ void TaviEditor::showSub (int sub)
         knobs[(size_t) c] = std::move (knob);
     }
     // New knobs go on top of their siblings: the overlays stay above them.
-    if (browser.isVisible())
-        browser.toFront (false);
+    for (auto* overlay : { static_cast<juce::Component*> (&browser), static_cast<juce::Component*> (&manual) })
+        if (overlay->isVisible())
+            overlay->toFront (false);
     setFocusOrder();
 }
 

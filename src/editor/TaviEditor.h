@@ -30,6 +30,7 @@
 #include "editor/panel/TrigRow.h"
 #include "params/ParamTable.h"
 #include "ui/Knob.h"
+#include "ui/ManualView.h"
 #include "ui/PanelMeter.h"
 #include "ui/PresetBrowser.h"
 #include "ui/TaviLookAndFeel.h"
@@ -105,6 +106,7 @@ public:
     tavi::panel::TransportKeys& getTransport() noexcept { return transport; }
     tavi::panel::PageDots& getPageDots() noexcept { return pageDots; }
     tavi::PresetBrowser& getBrowser() noexcept { return browser; }
+    tavi::ManualView& getManual() noexcept { return manual; }
     tavi::panel::Screen& getScreen() noexcept { return screen; }
     tavi::panel::GestureLegend& getLegend() noexcept { return legend; }
     tavi::panel::InlineValue& getBandValue (const juce::String& label);
@@ -174,6 +176,7 @@ private:
     juce::Random random;
     tavi::panel::GestureLegend legend;
     tavi::PresetBrowser browser;
+    tavi::ManualView manual;
     tavi::panel::Key helpKey { "HELP", true };
     juce::TextButton presetName, prevPreset { "<" }, nextPreset { ">" }, saveButton { "SAVE" };
 

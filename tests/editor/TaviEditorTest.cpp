@@ -464,3 +464,29 @@ TEST_F (PanelEditorTest, TheFieldMarksAChangedPresetAndOffersToSaveIt)
     test::pumpMessages (20);
     EXPECT_FALSE (ed->getBrowser().isVisible());
 }
+
+TEST_F (PanelEditorTest, HelpOpensTheManualOverThePanelAndCloseHidesIt)
+{
+    auto ed = open();
+    auto& help = ed->getBandKey ("HELP");
+    ed->getPresetNameButton().triggerClick();
+    test::pumpMessages (20);
+    ASSERT_TRUE (ed->getBrowser().isVisible());
+
+    test::click (help);
+    EXPECT_TRUE (ed->getManual().isVisible());
+    EXPECT_FALSE (ed->getBrowser().isVisible()); // one overlay at a time
+    EXPECT_TRUE (help.isLit());
+    EXPECT_EQ (ed->getManual().getBounds(), layout::manual());
+    EXPECT_GT (ed->getManual().getSections().size(), 0);
+
+    auto shot = test::shoot (*ed, 1.0f, "panel-manual");
+    EXPECT_TRUE (colourNear (shot.at (720, 138), col::backdrop, 6)); // the manual covers the screen
+
+    ed->getManual().onClose();
+    EXPECT_FALSE (ed->getManual().isVisible());
+    EXPECT_FALSE (help.isLit());
+    test::click (help);
+    test::click (help);
+    EXPECT_FALSE (ed->getManual().isVisible());
+}
