@@ -158,6 +158,7 @@ TaviEditor::TaviEditor (juce::AudioProcessor& audioProcessor, ProcessorLink seam
     if (auto* data = KoltResources::getNamedResource ("vessa_png", size); data != nullptr && size > 0)
         picture = juce::ImageCache::getFromMemory (data, size);
 
+    wireScreen();
     armFromProcessor();
     selectedStep = -1;
     link.leaveLockMode();
@@ -567,117 +568,6 @@ void TaviEditor::armFromProcessor()
 }
 
 //==============================================================================
-void TaviEditor::showPage (int page)
-{
-    const auto& table = pages();
-    currentPage = juce::jlimit (0, (int) table.size() - 1, page);
-    for (int i = 0; i < (int) pageKeys.size(); ++i)
-        pageKeys[(size_t) i]->setLit (i == currentPage);
-
-    chips.clear();
-    const auto& subs = table[(size_t) currentPage].subpages;
-    int x = layout::chipsX;
-    for (int i = 0; i < (int) subs.size(); ++i)
-    {
-        auto chip = std::make_unique<Key> (subs[(size_t) i].name, true);
-        chip->onClick = [this, i] { showSub (i); };
-        const int w = chip->preferredWidth();
-        chip->setBounds (x, layout::chipsY, w, layout::chipsH);
-        x += w + layout::chipsGap;
-        surface.addAndMakeVisible (*chip);
-        chips.push_back (std::move (chip));
-    }
-    showSub (subpageOfPage[(size_t) currentPage]);
-}
-
-void TaviEditor::showSub (int sub)
-{
-    const auto& subs = pages()[(size_t) currentPage].subpages;
-    currentSubpage = juce::jlimit (0, (int) subs.size() - 1, sub);
-    subpageOfPage[(size_t) currentPage] = currentSubpage;
-    for (int i = 0; i < (int) chips.size(); ++i)
-        chips[(size_t) i]->setLit (i == currentSubpage);
-    focusCell = -1;
-
-    const auto& subpage = subs[(size_t) currentSubpage];
-    screen.setDrawMode (subpage.kind == SubpageKind::envelopes ? Screen::kEnvelopes
-                        : subpage.kind == SubpageKind::wave    ? Screen::kWaveform
-                        : subpage.kind == SubpageKind::zones || subpage.kind == SubpageKind::keyMap
-                            ? Screen::kZoneMap
-                            : Screen::kCellsOnly);
-    refreshScreen();
-
-    auto& tree = link.parameterTree();
-    for (int c = 0; c < 8; ++c)
-    {
-        knobs[(size_t) c].reset();
-        cellKeys[(size_t) c].reset();
-        const auto& cell = subpage.cells[(size_t) c];
-        if (cell.param < 0)
-            continue;
-        auto* param = link.parameter (cell.param);
-        const auto range = param != nullptr ? param->getNormalisableRange() : juce::NormalisableRange<float>();
-        const bool bipolar = range.start < -0.001f && range.end > 0.001f;
-        auto knob = std::make_unique<Knob> (tree, paramId (cell.param), cell.label, pc::accent, bipolar);
-        const int p = cell.param;
-        knob->lockedFlag = &lockedParams[(size_t) p];
-        knob->learnFlag = &learnMark[(size_t) p];
-        knob->onRemoveLock = [this, p] {
-            const int s = link.display().lockStep;
-            if (s >= 0)
-                link.removeLock (s, p);
-        };
-        knob->setBounds (layout::knobRect (c));
-        surface.addAndMakeVisible (*knob);
-        knobs[(size_t) c] = std::move (knob);
-    }
-    // New knobs go on top of their siblings: the overlays stay above them.
-    for (auto* overlay : { static_cast<juce::Component*> (&browser), static_cast<juce::Component*> (&manual) })
-        if (overlay->isVisible())
-            overlay->toFront (false);
-    setFocusOrder();
-}
-
-TaviEditor::CurrentSub TaviEditor::currentSub() const
-{
-    const auto& table = pages();
-    const auto& page = table[(size_t) juce::jlimit (0, (int) table.size() - 1, currentPage)];
-    const int i = juce::jlimit (0, (int) page.subpages.size() - 1, currentSubpage);
-    return { page.subpages[(size_t) i], i };
-}
-
-void TaviEditor::refreshScreen()
-{
-    const auto sub = currentSub();
-    Screen::CellRecords records;
-    for (int c = 0; c < 8; ++c)
-    {
-        const auto& cell = sub.subpage.cells[(size_t) c];
-        auto& r = records[(size_t) c];
-        r.label = cell.label;
-        r.empty = r.label.isEmpty();
-        if (cell.param >= 0)
-            if (auto* p = link.parameter (cell.param))
-            {
-                r.valueText = p->getCurrentValueAsText();
-                r.fraction = p->getValue();
-                r.hasValue = true;
-                r.locked = lockedParams[(size_t) cell.param];
-            }
-    }
-    screen.setCells (records);
-    screen.setFocusCell (focusCell);
-    screen.setStep (selectedStep >= 0, std::max (selectedStep, 0));
-    if (sub.subpage.kind == SubpageKind::envelopes)
-    {
-        std::array<float, 8> env {};
-        for (int c = 0; c < 8; ++c)
-            if (auto* p = link.parameter (sub.subpage.cells[(size_t) c].param))
-                env[(size_t) c] = p->getValue();
-        screen.setEnvelope (env);
-    }
-}
-
 void TaviEditor::refreshSeq()
 {
     const auto d = link.display();

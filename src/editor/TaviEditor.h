@@ -29,6 +29,7 @@
 #include "editor/panel/TransportKeys.h"
 #include "editor/panel/TrigRow.h"
 #include "params/ParamTable.h"
+#include "sampler/SampleEngine.h"
 #include "ui/Knob.h"
 #include "ui/ManualView.h"
 #include "ui/PanelMeter.h"
@@ -54,6 +55,17 @@ public:
     void fileDragExit (const juce::StringArray& files) override;
     void filesDropped (const juce::StringArray& files, int x, int y) override;
 
+    // What one screen cell is bound to for the shown subpage: a parameter, or a setter
+    // that takes whole units of movement (zone, track and step fields), or an action.
+    struct CellBind
+    {
+        juce::RangedAudioParameter* param = nullptr;
+        int index = -1;
+        std::function<void (float)> setter;
+        float remainder = 0.0f;
+        bool active = false;
+    };
+
     void showPage (int page);
     void showSub (int sub);
     struct CurrentSub
@@ -72,6 +84,18 @@ public:
     // (the fraction carried to the next call), others by 0.012 of their range per unit
     // (0.0015 fine). One host gesture per call.
     void nudgeParam (int index, float delta, bool fine);
+    // A movement in units on a screen cell: stepped parameters and fields by whole steps
+    // (the fraction kept for the next call), continuous parameters by 0.012 of their range
+    // per unit (0.0015 fine). Callers begin and end the host gesture around it.
+    void applyDetents (int cell, bool fine, float delta);
+    // Applies an edit to the selected step under seqLock (an empty step first becomes a
+    // trig on the last key played), then refreshes.
+    void editSelectedStep (const std::function<void (tavi::Step&)>& edit);
+    // A press on a cell or on its key under the screen.
+    void pressCell (int cell);
+    const CellBind& getCellBind (int cell) const noexcept { return cells[(size_t) juce::jlimit (0, 7, cell)]; }
+    int getSelectedStep() const noexcept { return selectedStep; }
+    int getZoneIndex() const noexcept { return zoneIndex; }
 
     // Zoom, in percent of the 1440 x 806 layout. Returns false when the host kept the
     // old size (the panel then stays at its old scale).
@@ -138,6 +162,13 @@ private:
     void pollLockMarks (const tavi::ProcessorLink::Display&);
     void followStepRecord (const tavi::ProcessorLink::Display&);
     void armFromProcessor();
+    void wireScreen();
+    void bindCell (int cell, const tavi::panel::Subpage& subpage);
+    float dragDivisor (int cell, bool fine) const;
+    void editZone (const std::function<void (tavi::SampleZone&)>& edit);
+    void editArmedTrack (const std::function<void (tavi::Track&)>& edit);
+    void selectStep (int step);
+    tavi::panel::Screen::CellRecords cellRecords();
     void arm (int track);
     void pickPage (int page);
     void pressTransport (int key);
@@ -200,6 +231,9 @@ private:
     int armedTrack = 0;
     int armedLength = 16, armedScale = 1; // the armed track's, as the last refresh read them
     int focusCell = -1;
+    std::array<CellBind, 8> cells;
+    int zoneIndex = 0, sliceCount = 16, sliceBase = 36;
+    tavi::SampleRef shownSample; // the audio the waveform shows, for its rate
 
     // The picture switch counts clicks on the logo that follow each other closely.
     int logoClicks = 0;
