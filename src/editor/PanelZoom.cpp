@@ -24,9 +24,25 @@ int fittingZoom (juce::Rectangle<int> userArea) noexcept
 
 ZoomSetting::ZoomSetting (juce::File f) : file (std::move (f)) {}
 
+namespace
+{
+juce::File& processFile()
+{
+    static juce::File file;
+    return file;
+}
+} // namespace
+
 juce::File ZoomSetting::defaultFile()
 {
+    if (processFile() != juce::File())
+        return processFile();
     return PresetManager::defaultFolder().getSiblingFile ("Panel.settings");
+}
+
+void ZoomSetting::useFileForThisProcess (const juce::File& file)
+{
+    processFile() = file;
 }
 
 std::optional<int> ZoomSetting::load() const

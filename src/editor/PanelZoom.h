@@ -28,7 +28,10 @@ class ZoomSetting
 public:
     explicit ZoomSetting (juce::File file = defaultFile());
 
+    // Beside the presets folder, unless this process was given another file (the tests
+    // give each process its own, so parallel runs never share one).
     static juce::File defaultFile();
+    static void useFileForThisProcess (const juce::File& file);
 
     // The remembered percentage, or nothing when the file is missing or unreadable.
     std::optional<int> load() const;

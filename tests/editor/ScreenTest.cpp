@@ -187,7 +187,9 @@ TEST (ScreenPaint, SelectedStepTurnsTheFramePurpleAndNamesTheStep)
     // "LOCK  STEP 12" at the top right; tempo moved left of it, still drawn.
     EXPECT_GT (countNear (shot, { kW - 110, 4, 98, 14 }, pc::purple, 40), 0);
     EXPECT_GT (countNear (shot, { kW - 250, 4, 150, 14 }, pc::screenDim, 40), 0);
-    EXPECT_EQ (countNear (shot, { kW - 110, 4, 98, 14 }, pc::screenDim, 10), 0);
+    // The tempo's text would leave dozens of its grey pixels there; a stray edge pixel of the
+    // purple text may come close to grey.
+    EXPECT_LE (countNear (shot, { kW - 110, 4, 98, 14 }, pc::screenDim, 10), 2);
 }
 
 TEST (ScreenPaint, EnvelopeRowsDrawTheSustainLevelAndHoveredColumn)

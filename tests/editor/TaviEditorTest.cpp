@@ -21,6 +21,14 @@ using tavi::test::colourNear;
 
 namespace
 {
+// Every test process keeps its zoom setting in a file of its own: tests run in parallel
+// and must not see each other's choices, nor the user's.
+[[maybe_unused]] const bool ownSettings = [] {
+    ZoomSetting::useFileForThisProcess (juce::File::getSpecialLocation (juce::File::tempDirectory)
+                                            .getChildFile ("kolt-panel-" + juce::Uuid().toString() + ".settings"));
+    return true;
+}();
+
 // Keeps the user's zoom setting out of the tests' way and puts it back afterwards.
 struct PanelEditorTest : ::testing::Test
 {
