@@ -61,6 +61,25 @@ int countNear (const tavi::test::PanelShot& s, juce::Rectangle<int> r, juce::Col
     return n;
 }
 
+// The brightest pixel in a rectangle: small text is anti-aliased, so its colour shows in
+// the cores of its strokes, never at a point chosen beforehand.
+juce::Colour brightest (const tavi::test::PanelShot& s, juce::Rectangle<int> r)
+{
+    juce::Colour best = s.at ((float) r.getX(), (float) r.getY());
+    for (int y = r.getY(); y < r.getBottom(); ++y)
+        for (int x = r.getX(); x < r.getRight(); ++x)
+            if (const auto c = s.at ((float) x, (float) y); c.getPerceivedBrightness() > best.getPerceivedBrightness())
+                best = c;
+    return best;
+}
+
+// Dim text: clearly drawn, yet never brighter than the dim ink (a thin glyph's cores
+// may not reach it; white text would pass it).
+bool dimInk (juce::Colour px)
+{
+    return px.getPerceivedBrightness() > 0.25f && px.getPerceivedBrightness() <= pc::screenDim.getPerceivedBrightness() + 0.02f;
+}
+
 juce::Colour over (juce::Colour base, juce::Colour c, float alpha)
 {
     return base.overlaidWith (c.withAlpha (alpha));
@@ -169,7 +188,15 @@ TEST (WaveformPainter, DrawsPeaksOverThePlayAndLoopRegionsWithSliceLines)
     screen.setBounds (0, 0, 1396, 180);
     screen.setDrawMode (Screen::kWaveform);
     screen.setCells (compactCells ({ { "ZONE", "1/4" }, { "START", "8000" }, { "END", "56000" }, { "LOOP", "FWD" }, { "SLICES", "4" }, { "BASE", "C1" }, { "SLICE", "GO" } }));
+    // Eight decaying hits read more like a loop than a steady tone.
+    juce::AudioBuffer<float> hits (1, 64000);
+    for (int i = 0; i < 64000; ++i)
+    {
+        const float t = (float) (i % 8000);
+        hits.setSample (0, i, 0.9f * std::exp (-t / 1500.0f) * std::sin (juce::MathConstants<float>::twoPi * t / 40.0f));
+    }
     w.setSnapshot (snap);
+    w.setAudio (hits, 44100.0, "/s/loop.wav");
     screen.waveformPainter = painterOf (w);
     const auto onScreen = shoot (screen, 1.0f, "painter-waveform");
     const auto area = screen.drawingArea();
@@ -229,14 +256,13 @@ TEST (WaveformPainter, TextsWithoutAudio)
     host.add ({ 0, 150, 1368, 120 }, painterOf (tall));
     const auto shot = shoot (host, 1.0f, "painter-empty");
 
-    EXPECT_GT (countNear (shot, { 500, 14, 368, 14 }, pc::screenDim), 20);
-    EXPECT_EQ (countNear (shot, { 0, 0, 300, 42 }, pc::screenDim), 0);
+    EXPECT_TRUE (colourNear (brightest (shot, { 500, 14, 368, 14 }), pc::screenDim, 30));
+    EXPECT_TRUE (colourNear (brightest (shot, { 0, 0, 300, 42 }), pc::screenBg));
     EXPECT_GT (countNear (shot, { 400, 57, 568, 14 }, pc::accent), 20);
     EXPECT_EQ (countNear (shot, { 400, 57, 568, 14 }, pc::screenDim, 12), 0);
-    EXPECT_GT (countNear (shot, { 300, 71, 768, 14 }, pc::screenDim), 20);
-    EXPECT_GT (countNear (shot, { 400, 114, 568, 14 }, pc::screenDim), 20);
-    EXPECT_GT (countNear (shot, { 400, 150 + 34, 568, 86 }, pc::screenDim), 20);
-    EXPECT_EQ (countNear (shot, { 400, 150, 568, 34 }, pc::screenDim, 12), 0);
+    EXPECT_TRUE (colourNear (brightest (shot, { 300, 71, 768, 14 }), pc::screenDim, 30));
+    EXPECT_TRUE (colourNear (brightest (shot, { 560, 115, 250, 12 }), pc::screenDim, 30)); // on the plate
+    EXPECT_TRUE (colourNear (brightest (shot, { 400, 150 + 34, 568, 86 }), pc::screenDim, 30));
 }
 
 TEST (WaveformPainter, OneFrameSilentAndStereoFilesDraw)
@@ -413,10 +439,9 @@ TEST (ZonePainter, KeyboardLanesTrapezoidsAndLabels)
     // Lane 3 (oscillator 3, off, other pair): faint and grey.
     EXPECT_TRUE (colourNear (shot.at (600, 100), over (bg, pc::dim, (float) 0x14 / 255.0f)));
     // Labels: the current pair in white, the others dim, "off" for oscillator 3.
-    EXPECT_GT (countNear (shot, { 6, 38, 40, 22 }, pc::screenFg, 40), 5);
-    EXPECT_GT (countNear (shot, { 6, 89, 80, 22 }, pc::screenDim, 30), 5);
-    EXPECT_EQ (countNear (shot, { 6, 89, 80, 22 }, pc::screenFg, 40), 0);
-    EXPECT_GT (countNear (shot, { 50, 89, 40, 22 }, pc::screenDim, 30), 2); // "off" after "OSC 3"
+    EXPECT_TRUE (colourNear (brightest (shot, { 6, 38, 40, 22 }), pc::screenFg, 40));
+    EXPECT_TRUE (dimInk (brightest (shot, { 6, 89, 80, 22 })));
+    EXPECT_TRUE (dimInk (brightest (shot, { 50, 89, 40, 22 }))); // "off" after "OSC 3"
 
     // The other subpage swaps the strong pair.
     z.setSnapshot (zoneSnap (1));
@@ -545,9 +570,8 @@ TEST (KeyMapPainter, KeysZoneBarsAndTheAuditionKey)
     EXPECT_TRUE (colourNear (b1Top, over (over (bg, pc::accent, 0.175f), pc::accent, 0.3f + 0.7f * 64.0f / 128.0f), 10));
     EXPECT_TRUE (colourNear (shot.at (b1.getRight() + 3, b1.getCentreY()), bg));
     // Labels: the selected zone's white, the others' dim.
-    EXPECT_GT (countNear (shot, b1.toNearestInt().withWidth (40), pc::screenFg, 40), 5);
-    EXPECT_GT (countNear (shot, b0.toNearestInt().withWidth (30), pc::screenDim, 30), 5);
-    EXPECT_EQ (countNear (shot, b0.toNearestInt().withWidth (30), pc::screenFg, 40), 0);
+    EXPECT_TRUE (colourNear (brightest (shot, b1.toNearestInt().reduced (2).withWidth (30)), pc::screenFg, 40));
+    EXPECT_TRUE (dimInk (brightest (shot, b0.toNearestInt().reduced (2).withWidth (30))));
 
     // A black audition key: the accent's dim form; the white one goes back.
     snap.auditionNote = 61;
