@@ -644,3 +644,23 @@ TEST (KeyMapPainter, RowWindowFollowsTheSelectedZone)
     EXPECT_EQ (keys.noteAt (10.0f + 20.0f * 3 + 1.0f), 26);  // D1, though under C#1's black key
     EXPECT_EQ (keys.noteAt (2000.0f), 108);
 }
+
+TEST (KeyMapPainter, SnapshotFromTheKeyMap)
+{
+    tavi::SampleData data;
+    tavi::SampleZone a, b;
+    a.path = "/s/Drums/kick 01.wav";
+    a.keyLow = 36;
+    a.keyHigh = 40;
+    a.velocityLow = 10;
+    a.velocityHigh = 90;
+    b.path = "/s/break.wav";
+    b.name = "Slice 2";
+    data.zones = { a, b };
+    const auto s = KeyMapPainter::makeSnapshot (data, 1, 61);
+    ASSERT_EQ (s.zones.size(), 2u);
+    EXPECT_EQ (s.zones[0], (KeyMapPainter::Zone { 36, 40, 10, 90, "kick 01" }));
+    EXPECT_EQ (s.zones[1].name, "Slice 2");
+    EXPECT_EQ (s.selected, 1);
+    EXPECT_EQ (s.auditionNote, 61);
+}

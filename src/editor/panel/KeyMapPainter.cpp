@@ -13,6 +13,22 @@ int KeyMapPainter::Rows::zoneAt (int y, int zoneCount) const noexcept
     return r < visible && first + r < zoneCount ? first + r : -1;
 }
 
+KeyMapPainter::Snapshot KeyMapPainter::makeSnapshot (const SampleData& data, int zoneIndex, int auditionNote)
+{
+    Snapshot s;
+    s.zones.reserve (data.zones.size());
+    for (const auto& z : data.zones)
+    {
+        auto name = juce::String (z.name);
+        if (name.isEmpty() && juce::File::isAbsolutePath (z.path))
+            name = juce::File (z.path).getFileNameWithoutExtension();
+        s.zones.push_back ({ z.keyLow, z.keyHigh, z.velocityLow, z.velocityHigh, name });
+    }
+    s.selected = zoneIndex;
+    s.auditionNote = auditionNote;
+    return s;
+}
+
 KeyMapPainter::Rows KeyMapPainter::rowsFor (juce::Rectangle<int> area, int zoneCount, int selected) noexcept
 {
     Rows rows;

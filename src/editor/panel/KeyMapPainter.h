@@ -13,6 +13,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "editor/panel/KeyStrip.h"
+#include "sampler/SampleEngine.h"
 
 namespace tavi::panel
 {
@@ -39,6 +40,9 @@ public:
 
         bool operator== (const Snapshot&) const = default;
     };
+
+    // The key map's zones, labelled by name (the file name without extension when unnamed).
+    static Snapshot makeSnapshot (const SampleData& data, int zoneIndex, int auditionNote);
 
     // Which zones the rows show: rows of rowHeight pixels from top, `visible` of them,
     // the first showing zone `first`.

@@ -237,12 +237,12 @@ void WaveformPainter::layout (juce::Rectangle<int> area)
         // Whole pixels keep the columns crisp; silence still draws one pixel at the centre.
         const float top = std::floor (centre - juce::jlimit (-1.0f, 1.0f, colMax[(size_t) c]) * half);
         const float bottom = juce::jmax (std::ceil (centre - juce::jlimit (-1.0f, 1.0f, colMin[(size_t) c]) * half), top + 1.0f);
-        wave.addWithoutMerging ({ a.getX() + (float) c, top, 1.0f, bottom - top });
+        wave.addWithoutMerging ({ area.getX() + c, (int) top, 1, (int) (bottom - top) });
     }
 
     for (auto frame : snap.slices)
         if (frame >= 0 && frame <= frames)
-            sliceLines.addWithoutMerging ({ std::floor (frameX (frame)), a.getY(), 1.0f, a.getHeight() });
+            sliceLines.addWithoutMerging ({ (int) std::floor (frameX (frame)), area.getY(), 1, area.getHeight() });
 }
 
 void WaveformPainter::paint (juce::Graphics& g, juce::Rectangle<int> area)

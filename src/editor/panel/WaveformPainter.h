@@ -94,7 +94,7 @@ private:
     bool dirty = true;
     juce::Rectangle<int> laidOut;
     juce::Rectangle<float> playRegion, loopRegion;
-    juce::RectangleList<float> wave, sliceLines;
+    juce::RectangleList<int> wave, sliceLines; // whole pixels: filled without anti-aliasing
     juce::GlyphArrangement textLines[2];
 };
 } // namespace tavi::panel
