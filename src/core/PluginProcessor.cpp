@@ -64,6 +64,11 @@ void TaviProcessor::refreshSampleZones()
     sampleEngine.setZones (sampleData.zones);
 }
 
+tavi::SampleRef TaviProcessor::loadSampleForPreview (const std::string& path)
+{
+    return sampleEngine.loadForPreview (path);
+}
+
 void TaviProcessor::clearSampler()
 {
     sampleData = SampleData {};

@@ -106,6 +106,8 @@ public:
     // Message thread: makes the edited key map the one notes play from, decoding
     // any file not yet in the cache.
     void refreshSampleZones();
+    // Message thread: a file's audio for the panel's waveform, through the same cache.
+    tavi::SampleRef loadSampleForPreview (const std::string& path);
 
     // Every 20 ms on the message thread: learned controllers reach the parameters and
     // a pattern switch's new sound reaches the panel.

@@ -116,6 +116,7 @@ void TaviEditor::showSub (int sub)
                         : subpage.kind == SubpageKind::zones || subpage.kind == SubpageKind::keyMap
                             ? Screen::kZoneMap
                             : Screen::kCellsOnly);
+    installPainters (subpage);
     for (int c = 0; c < 8; ++c)
         bindCell (c, subpage);
     refreshScreen();
@@ -200,7 +201,10 @@ void TaviEditor::bindCell (int c, const Subpage& subpage)
                 return;
             zoneIndex = juce::jlimit (0, count - 1, zoneIndex + whole (d));
             if (dropWaveform)
+            {
                 shownSample.reset();
+                wavePainter.dropAudio();
+            }
             refreshScreen();
         };
     };
@@ -514,8 +518,8 @@ Screen::CellRecords TaviEditor::cellRecords()
                     bar (records[4], juce::String (z->gain, 1) + " dB", (z->gain + 48.0f) / 60.0f);
                     const float pan = z->pan;
                     const auto panText = std::abs (pan) <= 0.02f
-                                             ? juce::String ("C")
-                                             : juce::String (pan < 0.0f ? "L " : "R ") + juce::String (juce::roundToInt (std::abs (pan) * 100.0f));
+                                           ? juce::String ("C")
+                                           : juce::String (pan < 0.0f ? "L " : "R ") + juce::String (juce::roundToInt (std::abs (pan) * 100.0f));
                     bar (records[5], panText, (pan + 1.0f) * 0.5f);
                 }
                 press (records[6]);
@@ -635,10 +639,52 @@ Screen::CellRecords TaviEditor::cellRecords()
     return records;
 }
 
+void TaviEditor::installPainters (const Subpage& subpage)
+{
+    screen.waveformPainter = nullptr;
+    screen.zonePainter = nullptr;
+    if (subpage.kind == SubpageKind::wave)
+        screen.waveformPainter = [this] (juce::Graphics& g, juce::Rectangle<int> area) { wavePainter.paint (g, area); };
+    else if (subpage.kind == SubpageKind::zones)
+        screen.zonePainter = [this] (juce::Graphics& g, juce::Rectangle<int> area) { zonePainter.paint (g, area); };
+    else if (subpage.kind == SubpageKind::keyMap)
+        screen.zonePainter = [this] (juce::Graphics& g, juce::Rectangle<int> area) {
+            keyMapPainter.paint (g, area);
+            mapArea = keyMapPainter.lastArea();
+        };
+    screen.repaint (screen.drawingArea());
+}
+
+// The drawing above the compact cells follows the sampler and the oscillators' zones;
+// only a change repaints it, and a file's audio is read once, when its zone first shows it.
+void TaviEditor::refreshDrawing (const Subpage& subpage)
+{
+    bool changed = false;
+    if (subpage.kind == SubpageKind::wave)
+    {
+        changed = wavePainter.setSnapshot (WaveformPainter::makeSnapshot (link.sampleData(), zoneIndex, hint));
+        if (wavePainter.needsAudio())
+        {
+            const auto& zones = link.sampleData().zones;
+            const auto path = zones.empty() ? std::string() : zones[(size_t) juce::jlimit (0, (int) zones.size() - 1, zoneIndex)].path;
+            shownSample = link.loadForPreview (path);
+            changed = wavePainter.setAudio (shownSample, juce::String (path)) || changed;
+        }
+    }
+    else if (subpage.kind == SubpageKind::zones)
+        changed = zonePainter.setSnapshot (ZonePainter::makeSnapshot ([this] (int i) { return link.paramValue (i); },
+                                                                      named (subpage, "ZONE 3 - 4") ? 1 : 0));
+    else if (subpage.kind == SubpageKind::keyMap)
+        changed = keyMapPainter.setSnapshot (KeyMapPainter::makeSnapshot (link.sampleData(), zoneIndex, auditionNote));
+    if (changed)
+        screen.repaint (screen.drawingArea());
+}
+
 void TaviEditor::refreshScreen()
 {
     const auto sub = currentSub();
     screen.setCells (cellRecords());
+    refreshDrawing (sub.subpage);
     screen.setFocusCell (focusCell);
     screen.setStep (selectedStep >= 0, std::max (selectedStep, 0));
     if (sub.subpage.kind == SubpageKind::envelopes)

@@ -166,6 +166,7 @@ void ProcessorLink::setStepCursor (int step) noexcept { processor.stepCursor.sto
 SampleData& ProcessorLink::sampleData() noexcept { return processor.sampleData; }
 void ProcessorLink::refreshSampleZones() { processor.refreshSampleZones(); }
 juce::AudioFormatManager& ProcessorLink::audioFormats() noexcept { return processor.formatManager; }
+SampleRef ProcessorLink::loadForPreview (const std::string& path) { return processor.loadSampleForPreview (path); }
 
 PresetManager& ProcessorLink::presets() noexcept { return *processor.presetManager; }
 

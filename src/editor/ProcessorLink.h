@@ -18,6 +18,7 @@
 #include <utility>
 
 #include "sequencer/Pattern.h"
+#include "sampler/SampleEngine.h"
 #include "sequencer/RecordMode.h"
 
 class TaviProcessor;
@@ -35,7 +36,6 @@ namespace tavi
 
 class PresetManager;
 class MidiMap;
-struct SampleData;
 
 class ProcessorLink
 {
@@ -113,6 +113,8 @@ public:
     SampleData& sampleData() noexcept;
     void refreshSampleZones();
     juce::AudioFormatManager& audioFormats() noexcept;
+    // A file's audio for the waveform, through the sampler's cache (decoded on this thread).
+    SampleRef loadForPreview (const std::string& path);
 
     PresetManager& presets() noexcept;
 

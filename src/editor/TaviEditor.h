@@ -22,12 +22,15 @@
 #include "editor/ProcessorLink.h"
 #include "editor/panel/GestureLegend.h"
 #include "editor/panel/InlineValue.h"
+#include "editor/panel/KeyMapPainter.h"
 #include "editor/panel/Key.h"
 #include "editor/panel/PageDots.h"
 #include "editor/panel/Screen.h"
 #include "editor/panel/TrackPads.h"
 #include "editor/panel/TransportKeys.h"
 #include "editor/panel/TrigRow.h"
+#include "editor/panel/WaveformPainter.h"
+#include "editor/panel/ZonePainter.h"
 #include "params/ParamTable.h"
 #include "sampler/SampleEngine.h"
 #include "ui/Knob.h"
@@ -132,6 +135,7 @@ public:
     tavi::PresetBrowser& getBrowser() noexcept { return browser; }
     tavi::ManualView& getManual() noexcept { return manual; }
     tavi::panel::Screen& getScreen() noexcept { return screen; }
+    const tavi::panel::WaveformPainter& getWaveformPainter() const noexcept { return wavePainter; }
     tavi::panel::GestureLegend& getLegend() noexcept { return legend; }
     tavi::panel::InlineValue& getBandValue (const juce::String& label);
 
@@ -234,6 +238,13 @@ private:
     std::array<CellBind, 8> cells;
     int zoneIndex = 0, sliceCount = 16, sliceBase = 36;
     tavi::SampleRef shownSample; // the audio the waveform shows, for its rate
+    tavi::panel::WaveformPainter wavePainter;
+    tavi::panel::ZonePainter zonePainter;
+    tavi::panel::KeyMapPainter keyMapPainter;
+    juce::Rectangle<int> mapArea; // where the key map was last drawn
+    int auditionNote = -1;
+    void installPainters (const tavi::panel::Subpage& subpage);
+    void refreshDrawing (const tavi::panel::Subpage& subpage);
 
     // The picture switch counts clicks on the logo that follow each other closely.
     int logoClicks = 0;

@@ -12,6 +12,7 @@
 #include "editor/Pages.h"
 #include "editor/PanelZoom.h"
 #include "editor/TaviEditor.h"
+#include "ui/Palette.h"
 
 using namespace tavi;
 using namespace tavi::panel;
@@ -171,7 +172,9 @@ TEST_F (PageTableTest, EveryCellIsBoundLabelledAndReadsAsStated)
                     EXPECT_TRUE (bind.active);
                     const auto text = spec.fromFirstOccurrenceOf (":", false, false);
                     if (text != "*")
+                    {
                         EXPECT_EQ (shown.valueText, text);
+                    }
                     // An action offers a key in the knob's place.
                     EXPECT_EQ (ed->getCellKey (c) != nullptr, text == "press");
                     EXPECT_EQ (ed->getKnob (c), nullptr);
@@ -209,21 +212,34 @@ TEST_F (PageTableTest, AKnobOrACellMovesItsOwnValueAndNothingElse)
         }
     }
 
-    // A step field: a drag on the cell changes that field of the selected step.
-    show ("PLAY", "STEP");
+    // A step field: a drag on the cell changes that field of the selected step. NOTE and
+    // VEL of an empty step read "--" and take nothing; CHANCE takes the drag and makes
+    // the step a trig on the last key played first.
+    show ("PLAY", "STEP COND");
     auto& screen = ed->getScreen();
     const auto params = values();
     const auto cellCentre = [&] (int c) { return screen.getCellRect (c).getCentre().toFloat(); };
-    test::press (screen, cellCentre (2));
-    test::drag (screen, cellCentre (2), cellCentre (2).translated (0, -40)); // VEL up by 40 / 8 = 5
-    test::release (screen, cellCentre (2).translated (0, -40), cellCentre (2));
+    test::press (screen, cellCentre (1));
+    test::drag (screen, cellCentre (1), cellCentre (1).translated (0, 40)); // down 40 px: 40 / 8 = 5
+    test::release (screen, cellCentre (1).translated (0, 40), cellCentre (1));
     EXPECT_EQ (values(), params);
     ProcessorLink link (processor);
     const auto st = link.step (0, 0);
-    EXPECT_EQ (st.trig, 1); // the empty step became a trig on the last key played
+    EXPECT_EQ (st.trig, 1);
     EXPECT_EQ (st.notes[0], link.display().lastNote);
-    EXPECT_EQ (st.velocity, 105);
-    EXPECT_EQ (screen.cells()[2].valueText, "105");
+    EXPECT_EQ (st.velocity, 100);
+    EXPECT_EQ (st.chance, 95);
+    EXPECT_EQ (screen.cells()[1].valueText, "95 %");
+    auto expected = link.step (0, 1);
+    EXPECT_TRUE (expected.isEmpty()); // no other step moved
+
+    // Now VEL shows and moves.
+    show ("PLAY", "STEP");
+    test::press (screen, cellCentre (2));
+    test::drag (screen, cellCentre (2), cellCentre (2).translated (0, -24));
+    test::release (screen, cellCentre (2).translated (0, -24), cellCentre (2));
+    EXPECT_EQ (link.step (0, 0).velocity, 103);
+    EXPECT_EQ (screen.cells()[2].valueText, "103");
 }
 
 TEST_F (PageTableTest, StepAndTrackFieldsClampAtTheirLimits)
@@ -232,6 +248,14 @@ TEST_F (PageTableTest, StepAndTrackFieldsClampAtTheirLimits)
         ed->applyDetents (c, false, units);
     };
 
+    show ("PLAY", "SEQUENCER");
+    moveCell (4, 500.0f);
+    EXPECT_EQ (ed->getScreen().cells()[4].valueText, "128 st");
+    moveCell (5, 8.0f);
+    EXPECT_EQ (ed->getScreen().cells()[5].valueText, "1/32");
+    moveCell (6, -8.0f);
+    EXPECT_EQ (ed->getScreen().cells()[6].valueText, "Off");
+
     show ("PLAY", "STEP");
     moveCell (0, -5.0f);
     EXPECT_EQ (ed->getSelectedStep(), 0);
@@ -239,12 +263,10 @@ TEST_F (PageTableTest, StepAndTrackFieldsClampAtTheirLimits)
     EXPECT_EQ (ed->getSelectedStep(), 127);
     EXPECT_EQ (ed->getTrigPage(), 7); // the trig row follows the step
     EXPECT_EQ (ed->getScreen().cells()[0].valueText, "128");
-    moveCell (2, 300.0f);
-    EXPECT_EQ (ed->getScreen().cells()[2].valueText, "127");
-    moveCell (3, 500.0f); // LENGTH in tenths: stops at 16
-    EXPECT_EQ (ed->getScreen().cells()[3].valueText, "16.0 st");
 
     show ("PLAY", "STEP COND");
+    moveCell (1, -300.0f); // CHANCE stops at 0, and the empty step became a trig
+    EXPECT_EQ (ed->getScreen().cells()[1].valueText, "0 %");
     moveCell (3, 3.0f); // OF 3: EVERY becomes 1
     EXPECT_EQ (ed->getScreen().cells()[2].valueText, "1");
     moveCell (2, 10.0f); // EVERY stops at OF
@@ -256,6 +278,12 @@ TEST_F (PageTableTest, StepAndTrackFieldsClampAtTheirLimits)
     moveCell (4, -99.0f);
     EXPECT_EQ (ed->getScreen().cells()[4].valueText, "-23");
 
+    show ("PLAY", "STEP");
+    moveCell (2, 300.0f);
+    EXPECT_EQ (ed->getScreen().cells()[2].valueText, "127");
+    moveCell (3, 500.0f); // LENGTH in tenths: stops at 16
+    EXPECT_EQ (ed->getScreen().cells()[3].valueText, "16.0 st");
+
     show ("PLAY", "STEP RETRIG");
     moveCell (1, 1.0f); // a rate gives four hits
     EXPECT_EQ (ed->getScreen().cells()[2].valueText, "4");
@@ -263,14 +291,8 @@ TEST_F (PageTableTest, StepAndTrackFieldsClampAtTheirLimits)
     EXPECT_EQ (ed->getScreen().cells()[3].valueText, "-12 dB");
 
     show ("PLAY", "SEQUENCER");
-    moveCell (4, 500.0f);
-    EXPECT_EQ (ed->getScreen().cells()[4].valueText, "128 st");
     moveCell (4, -500.0f);
     EXPECT_EQ (ed->getScreen().cells()[4].valueText, "1 st");
-    moveCell (5, 8.0f);
-    EXPECT_EQ (ed->getScreen().cells()[5].valueText, "1/32");
-    moveCell (6, -8.0f);
-    EXPECT_EQ (ed->getScreen().cells()[6].valueText, "Off");
 }
 
 TEST_F (PageTableTest, ZoneFieldsKeepTheirOrderAndAnEmptyMapReadsNone)
@@ -327,4 +349,129 @@ TEST_F (PageTableTest, AHostChangeShowsOnTheScreenAndItsKnobWithinOneTick)
     show ("FX", "DELAY 2");
     test::click (*ed->getPageKeys()[3]); // MOVE again: its remembered subpage
     EXPECT_STREQ (ed->currentSub().subpage.name, "MATRIX 5-6");
+}
+
+namespace
+{
+juce::File writeTone (const juce::File& file)
+{
+    juce::AudioBuffer<float> tone (1, 48000);
+    for (int i = 0; i < tone.getNumSamples(); ++i)
+        tone.setSample (0, i, 0.8f * std::exp (-3.0f * (float) i / 48000.0f) * std::sin (0.0575f * (float) i));
+    file.deleteFile();
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatWriter> writer (
+        wav.createWriterFor (new juce::FileOutputStream (file), 48000.0, 1, 16, {}, 0));
+    writer->writeFromAudioSampleBuffer (tone, 0, tone.getNumSamples());
+    return file;
+}
+
+int countNear (const test::PanelShot& shot, juce::Rectangle<int> r, juce::Colour c, int tol)
+{
+    int n = 0;
+    for (int y = r.getY(); y < r.getBottom(); ++y)
+        for (int x = r.getX(); x < r.getRight(); ++x)
+            n += test::colourNear (shot.at ((float) x, (float) y), c, tol) ? 1 : 0;
+    return n;
+}
+} // namespace
+
+TEST_F (PageTableTest, EachKindOfSubpageDrawsOnTheScreen)
+{
+    auto& screen = ed->getScreen();
+    const auto area = screen.drawingArea();
+
+    // Plain cells: the value text in the screen's ink, the value bar under it.
+    show ("SHAPE", "FILTER A");
+    ed->pollProcessor();
+    auto plain = test::shoot (screen, 1.0f, "screen-plain");
+    EXPECT_GT (countNear (plain, screen.getCellRect (1).withHeight (40), pc::screenFg, 30), 40);
+
+    // Envelopes: both shapes stroked in the ink across their rows.
+    show ("SHAPE", "ENV FILTER - AMP");
+    ed->pollProcessor();
+    auto env = test::shoot (screen, 1.0f, "screen-envelopes");
+    EXPECT_GT (countNear (env, { 14, 24, 1368, 60 }, pc::screenFg, 60), 100);
+    EXPECT_GT (countNear (env, { 14, 92, 1368, 60 }, pc::screenFg, 60), 100);
+
+    // A waveform of a loaded sample fills the drawing area around its middle line.
+    ProcessorLink link (processor);
+    const auto wav = writeTone (juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("kolt-panel-tone.wav"));
+    SampleZone z;
+    z.path = wav.getFullPathName().toStdString();
+    z.name = "tone";
+    z.keyLow = 36;
+    z.keyHigh = 72;
+    link.sampleData().zones.push_back (z);
+    link.refreshSampleZones();
+    show ("SAMPLE", "WAVE");
+    ed->pollProcessor();
+    ASSERT_TRUE (ed->getWaveformPainter().hasAudio());
+    auto wave = test::shoot (screen, 1.0f, "screen-waveform");
+    const int mid = area.getCentreY();
+    EXPECT_GT (countNear (wave, { area.getX(), mid - 2, area.getWidth() / 4, 4 }, pc::screenFg, 40), 200);
+    EXPECT_EQ (screen.cells()[0].valueText, "C3"); // the zone's root
+    EXPECT_EQ (screen.cells()[3].valueText, "1/1");
+
+    // The key map: its keyboard across the top of the drawing area, with the zone below.
+    show ("SAMPLE", "KEY MAP");
+    ed->pollProcessor();
+    auto map = test::shoot (screen, 1.0f, "screen-keymap");
+    EXPECT_GT (countNear (map, { area.getX(), area.getY(), area.getWidth(), 20 }, juce::Colour (0xffd8dade), 10), 2000);
+    EXPECT_EQ (screen.cells()[1].valueText, "C1");
+    EXPECT_EQ (screen.cells()[2].valueText, "C4");
+    wav.deleteFile();
+}
+
+namespace
+{
+// Records every area of the panel asked to repaint (children's requests pass through it).
+struct RepaintAreas : juce::CachedComponentImage
+{
+    explicit RepaintAreas (juce::RectangleList<int>& out) : areas (out) {}
+    void paint (juce::Graphics&) override {}
+    bool invalidateAll() override
+    {
+        areas.add ({ 0, 0, 1440, 806 });
+        return true;
+    }
+    bool invalidate (const juce::Rectangle<int>& r) override
+    {
+        areas.add (r);
+        return true;
+    }
+    void releaseResources() override {}
+    juce::RectangleList<int>& areas;
+};
+} // namespace
+
+TEST_F (PageTableTest, AnIdleTickRepaintsNothingAndAMovingValueOnlyItsCellAndKnob)
+{
+    show ("SHAPE", "FILTER A");
+    ed->pollProcessor();
+    juce::RectangleList<int> areas;
+    ed->getSurface().setCachedComponentImage (new RepaintAreas (areas));
+    areas.clear();
+
+    for (int i = 0; i < 5; ++i)
+        ed->pollProcessor();
+    EXPECT_TRUE (areas.isEmpty()) << areas.getBounds().toString();
+
+    // The first change marks the preset as changed (its field repaints once); after that a
+    // value moving every tick repaints its cell and its knob, nothing else.
+    auto* cutoff = processor.parameters.getParameter ("fACutoff");
+    cutoff->setValueNotifyingHost (0.25f);
+    ed->pollProcessor();
+    areas.clear();
+    for (int i = 0; i < 5; ++i)
+    {
+        cutoff->setValueNotifyingHost (0.3f + 0.05f * (float) i);
+        ed->pollProcessor();
+    }
+    ASSERT_FALSE (areas.isEmpty());
+    const auto cell = ed->getScreen().getCellRect (1) + ed->getScreen().getPosition();
+    const auto knob = ed->getKnob (1)->getBounds();
+    for (const auto& r : areas)
+        EXPECT_TRUE (cell.expanded (2).contains (r) || knob.contains (r)) << r.toString();
+    ed->getSurface().setCachedComponentImage (nullptr);
 }

@@ -416,14 +416,14 @@ TEST (ZonePainter, KeyboardLanesTrapezoidsAndLabels)
     const auto shot = shoot (host, 1.0f, "painter-zones-tall");
     const auto bg = pc::screenBg;
 
-    // Keys: C1 white at 0..18 with a pixel gap, C#1 black from 14 for 12 px, 18.6 high.
+    // Keys: C0 (note 24) white at 0..18 with a pixel gap, C#0 black from 14 for 12 px, 18.6 high.
     EXPECT_TRUE (colourNear (shot.at (2, 25), KeyStrip::whiteColour));
     EXPECT_TRUE (colourNear (shot.at (19, 25), bg));
     EXPECT_TRUE (colourNear (shot.at (20, 5), KeyStrip::blackColour));
     EXPECT_TRUE (colourNear (shot.at (20, 25), KeyStrip::whiteColour));
-    EXPECT_TRUE (colourNear (shot.at (998, 25), KeyStrip::whiteColour));             // C8, the 50th key
-    EXPECT_GT (countNear (shot, { 0, 18, 19, 12 }, KeyStrip::labelColour, 40), 3);   // "C1"
-    EXPECT_GT (countNear (shot, { 140, 18, 19, 12 }, KeyStrip::labelColour, 40), 3); // "C2"
+    EXPECT_TRUE (colourNear (shot.at (998, 25), KeyStrip::whiteColour));             // C7 (note 108), the 50th key
+    EXPECT_GT (countNear (shot, { 0, 18, 19, 12 }, KeyStrip::labelColour, 40), 3);   // "C0"
+    EXPECT_GT (countNear (shot, { 140, 18, 19, 12 }, KeyStrip::labelColour, 40), 3); // "C1"
     EXPECT_EQ (countNear (shot, { 20, 20, 119, 10 }, KeyStrip::labelColour, 20), 0);
 
     // Lane 1 (oscillator 1, current pair): 48 is white key 14 (x 280), 60 is 21 (x 420),

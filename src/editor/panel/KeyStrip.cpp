@@ -44,8 +44,9 @@ void KeyStrip::layout (juce::Rectangle<float> strip, int lowNote, int highNote)
         lefts[(size_t) note] = whiteBelow;
         // A pixel of screen between white keys keeps them apart.
         whites.addWithoutMerging ({ whiteBelow, strip.getY(), juce::jmax (k - 1.0f, 0.5f), strip.getHeight() });
+        // Octaves are numbered as everywhere else on the panel: note 60 is C3.
         if (note % 12 == 0)
-            labels.addFittedText (font, "C" + juce::String (note / 12 - 1), whiteBelow, strip.getBottom() - labelH - 1.0f, k, labelH, juce::Justification::centredBottom, 1, 1.0f);
+            labels.addFittedText (font, "C" + juce::String (note / 12 - 2), whiteBelow, strip.getBottom() - labelH - 1.0f, k, labelH, juce::Justification::centredBottom, 1, 1.0f);
     }
 }
 
