@@ -774,30 +774,14 @@ int TaviEditor::takeWholeSteps (float delta)
 
 void TaviEditor::editLength (float delta)
 {
-    const int n = takeWholeSteps (delta);
-    if (n == 0)
-        return;
-    const int track = armedTrack;
-    link.editSequence ([&] (SeqData& seq) {
-        auto& t = seq.tracks[track];
-        t.length = juce::jlimit (1, kNumSteps, (int) t.length + n);
-    });
-    refreshSeq();
-    refreshScreen();
+    if (const int n = takeWholeSteps (delta); n != 0)
+        editArmedTrack ([n] (Track& t) { t.length = juce::jlimit (1, kNumSteps, (int) t.length + n); });
 }
 
 void TaviEditor::editScale (float delta)
 {
-    const int n = takeWholeSteps (delta);
-    if (n == 0)
-        return;
-    const int track = armedTrack;
-    link.editSequence ([&] (SeqData& seq) {
-        auto& t = seq.tracks[track];
-        t.scale = juce::jlimit (0, 2, juce::jlimit (0, 2, (int) t.scale) + (n > 0 ? 1 : -1));
-    });
-    refreshSeq();
-    refreshScreen();
+    if (const int n = takeWholeSteps (delta); n != 0)
+        editArmedTrack ([n] (Track& t) { t.scale = juce::jlimit (0, 2, juce::jlimit (0, 2, (int) t.scale) + (n > 0 ? 1 : -1)); });
 }
 
 void TaviEditor::editBank (float delta)

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "OfflineRender.h"
+#include "PlayingThread.h"
 #include "core/PluginProcessor.h"
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
@@ -143,27 +144,18 @@ TEST (RealTimeSafety, MessageThreadCommandsRaceSafelyWithTheAudioThread)
     setParam (p, pid::seqOn, 1.0f);
     writeBusyPattern (p);
 
-    std::atomic<bool> done { false };
     std::atomic<bool> finite { true };
-    std::atomic<int> blocks { 0 };
-    std::thread audio ([&] {
-        juce::AudioBuffer<float> buffer (2, 128);
-        juce::MidiBuffer midi;
-        while (! done.load())
-        {
-            p.processBlock (buffer, midi);
-            head.samplePosition += 128;
-            for (int ch = 0; ch < 2; ++ch)
-                for (int i = 0; i < 128; ++i)
-                    if (! std::isfinite (buffer.getSample (ch, i)))
-                        finite = false;
-            blocks.fetch_add (1);
-        }
+    test::PlayingThread audio (p, 128, {}, [&] (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&, int) {
+        head.samplePosition += 128;
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < 128; ++i)
+                if (! std::isfinite (buffer.getSample (ch, i)))
+                    finite = false;
     });
 
     std::mt19937 random (7);
     const auto pick = [&random] (int n) { return (int) (random() % (unsigned) n); };
-    for (int round = 0; round < 400 || blocks.load() < 200; ++round)
+    for (int round = 0; round < 400 || audio.blocks() < 200; ++round)
     {
         switch (round % 8)
         {
@@ -200,8 +192,7 @@ TEST (RealTimeSafety, MessageThreadCommandsRaceSafelyWithTheAudioThread)
         std::this_thread::yield();
     }
 
-    done = true;
-    audio.join();
+    audio.stop();
     p.setPlayHead (nullptr);
     EXPECT_TRUE (finite.load());
 }

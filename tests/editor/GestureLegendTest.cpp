@@ -7,21 +7,12 @@
 
 using tavi::panel::GestureLegend;
 using tavi::test::colourNear;
+using tavi::test::countNear;
 using tavi::test::shoot;
 namespace pc = tavi::panel::pc;
 
 namespace
 {
-int countNear (const tavi::test::PanelShot& s, juce::Rectangle<int> r, juce::Colour c, int tol = 16)
-{
-    int n = 0;
-    for (int y = r.getY(); y < r.getBottom(); ++y)
-        for (int x = r.getX(); x < r.getRight(); ++x)
-            if (colourNear (s.at ((float) x, (float) y), c, tol))
-                ++n;
-    return n;
-}
-
 struct OnBand : juce::Component
 {
     GestureLegend legend;
@@ -49,9 +40,9 @@ TEST (LegendPaint, NinePairsOfFaintKeyWordAndDimMeaning)
         EXPECT_EQ (m.getX(), k.getRight());
         x = m.getRight();
         // Key words in faint, never in the meanings' dim, and the other way round.
-        EXPECT_GT (countNear (shot, k, pc::faint), 0) << GestureLegend::pairs()[(size_t) i].key;
-        EXPECT_EQ (countNear (shot, k, pc::dim), 0);
-        EXPECT_GT (countNear (shot, m, pc::dim), 0) << GestureLegend::pairs()[(size_t) i].meaning;
+        EXPECT_GT (countNear (shot, k, pc::faint, 16), 0) << GestureLegend::pairs()[(size_t) i].key;
+        EXPECT_EQ (countNear (shot, k, pc::dim, 16), 0);
+        EXPECT_GT (countNear (shot, m, pc::dim, 16), 0) << GestureLegend::pairs()[(size_t) i].meaning;
     }
     EXPECT_LE (x, 520); // the last pair fits in the strip
     EXPECT_EQ (countNear (shot, { x, 0, 520 - x, 24 }, pc::chassis, 2), (520 - x) * 24);

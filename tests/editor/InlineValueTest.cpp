@@ -10,6 +10,7 @@
 
 using tavi::panel::InlineValue;
 using tavi::test::colourNear;
+using tavi::test::countNear;
 using tavi::test::shoot;
 namespace pc = tavi::panel::pc;
 
@@ -19,16 +20,6 @@ juce::MouseEvent mouseAt (juce::Component& c, float x, float y, juce::ModifierKe
 {
     const auto now = juce::Time::getCurrentTime();
     return { juce::Desktop::getInstance().getMainMouseSource(), { x, y }, mods, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, &c, &c, now, { x, y }, now, 1, false };
-}
-
-int countNear (const tavi::test::PanelShot& s, juce::Rectangle<int> r, juce::Colour c, int tol = 28)
-{
-    int n = 0;
-    for (int y = r.getY(); y < r.getBottom(); ++y)
-        for (int x = r.getX(); x < r.getRight(); ++x)
-            if (colourNear (s.at ((float) x, (float) y), c, tol))
-                ++n;
-    return n;
 }
 
 struct Change

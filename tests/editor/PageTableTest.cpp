@@ -16,6 +16,7 @@
 
 using namespace tavi;
 using namespace tavi::panel;
+using tavi::test::countNear;
 
 namespace
 {
@@ -364,15 +365,6 @@ juce::File writeTone (const juce::File& file)
         wav.createWriterFor (new juce::FileOutputStream (file), 48000.0, 1, 16, {}, 0));
     writer->writeFromAudioSampleBuffer (tone, 0, tone.getNumSamples());
     return file;
-}
-
-int countNear (const test::PanelShot& shot, juce::Rectangle<int> r, juce::Colour c, int tol)
-{
-    int n = 0;
-    for (int y = r.getY(); y < r.getBottom(); ++y)
-        for (int x = r.getX(); x < r.getRight(); ++x)
-            n += test::colourNear (shot.at ((float) x, (float) y), c, tol) ? 1 : 0;
-    return n;
 }
 } // namespace
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "OfflineRender.h"
+#include "PlayingThread.h"
 #include "core/PluginProcessor.h"
 #include "editor/ProcessorLink.h"
 
@@ -109,22 +110,12 @@ TEST (PanelLink, ThePanelReadsTheDisplayAndEditsStepsWhileTheAudioThreadPlays)
     });
     link.setInternalPlay (true);
 
-    std::atomic<bool> done { false };
-    std::atomic<int> blocks { 0 };
-    std::thread audio ([&] {
-        juce::AudioBuffer<float> buffer (2, 128);
-        juce::MidiBuffer midi;
-        while (! done.load())
-        {
-            p.processBlock (buffer, midi);
-            blocks.fetch_add (1);
-        }
-    });
+    test::PlayingThread audio (p, 128);
 
     int changes = 0, dotsRead = 0;
     bool sawPlayhead = false, sawVoices = false;
     auto last = link.display();
-    for (int tick = 0; tick < 600 || blocks.load() < 300; ++tick)
+    for (int tick = 0; tick < 600 || audio.blocks() < 300; ++tick)
     {
         const auto now = link.display();
         changes += now == last ? 0 : 1;
@@ -144,8 +135,7 @@ TEST (PanelLink, ThePanelReadsTheDisplayAndEditsStepsWhileTheAudioThreadPlays)
             link.pasteSound (0, 3);
         std::this_thread::yield();
     }
-    done = true;
-    audio.join();
+    audio.stop();
     p.setPlayHead (nullptr);
 
     EXPECT_TRUE (sawPlayhead);

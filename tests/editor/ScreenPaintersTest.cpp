@@ -18,6 +18,7 @@ using tavi::panel::Screen;
 using tavi::panel::WaveformPainter;
 using tavi::panel::ZonePainter;
 using tavi::test::colourNear;
+using tavi::test::countNear;
 using tavi::test::shoot;
 namespace pc = tavi::panel::pc;
 
@@ -49,16 +50,6 @@ template <typename P>
 Painter painterOf (P& p)
 {
     return [&p] (juce::Graphics& g, juce::Rectangle<int> a) { p.paint (g, a); };
-}
-
-int countNear (const tavi::test::PanelShot& s, juce::Rectangle<int> r, juce::Colour c, int tol = 28)
-{
-    int n = 0;
-    for (int y = r.getY(); y < r.getBottom(); ++y)
-        for (int x = r.getX(); x < r.getRight(); ++x)
-            if (colourNear (s.at ((float) x, (float) y), c, tol))
-                ++n;
-    return n;
 }
 
 // The brightest pixel in a rectangle: small text is anti-aliased, so its colour shows in

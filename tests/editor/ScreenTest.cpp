@@ -9,6 +9,7 @@
 
 using tavi::panel::Screen;
 using tavi::test::colourNear;
+using tavi::test::countNear;
 using tavi::test::shoot;
 namespace pc = tavi::panel::pc;
 
@@ -31,16 +32,6 @@ juce::MouseWheelDetails wheelOf (float dy)
 
 // Pixels in a rectangle within a tolerance of a colour: text is anti-aliased, so a
 // glyph's colour is found in its cores, not at a chosen point.
-int countNear (const tavi::test::PanelShot& s, juce::Rectangle<int> r, juce::Colour c, int tol = 28)
-{
-    int n = 0;
-    for (int y = r.getY(); y < r.getBottom(); ++y)
-        for (int x = r.getX(); x < r.getRight(); ++x)
-            if (colourNear (s.at ((float) x, (float) y), c, tol))
-                ++n;
-    return n;
-}
-
 Screen::CellRecord cell (const char* label, const char* value, float fraction = 0.5f)
 {
     Screen::CellRecord r;

@@ -5,11 +5,10 @@
 
 #include <gtest/gtest.h>
 
-#include <thread>
-
 #include "PanelMouse.h"
 #include "MessagePump.h"
 #include "PanelShot.h"
+#include "PlayingThread.h"
 #include "core/PluginProcessor.h"
 #include "editor/PanelLayout.h"
 #include "editor/TaviEditor.h"
@@ -61,11 +60,7 @@ struct PanelEditorTest : ::testing::Test
 // A pixel somewhere in a rectangle close to a colour: for text, whose strokes move.
 bool anyPixelNear (const test::PanelShot& shot, juce::Rectangle<int> r, juce::Colour c, int tol = 12)
 {
-    for (int y = r.getY(); y < r.getBottom(); ++y)
-        for (int x = r.getX(); x < r.getRight(); ++x)
-            if (colourNear (shot.at ((float) x, (float) y), c, tol))
-                return true;
-    return false;
+    return test::countNear (shot, r, c, tol) > 0;
 }
 
 // A host window that will not change size.
@@ -366,21 +361,7 @@ TEST (PanelLife, OpensAndClosesWhileTheAudioThreadRenders)
 {
     TaviProcessor p;
     p.prepareToPlay (48000.0, 256);
-    std::atomic<bool> running { true };
-    std::thread audio ([&] {
-        juce::AudioBuffer<float> buffer (2, 256);
-        juce::MidiBuffer midi;
-        for (int n = 0; running.load(); ++n)
-        {
-            midi.clear();
-            if (n % 40 == 0)
-                midi.addEvent (juce::MidiMessage::noteOn (1, 48 + n / 40 % 24, 0.8f), 0);
-            if (n % 40 == 20)
-                midi.addEvent (juce::MidiMessage::allNotesOff (1), 0);
-            buffer.clear();
-            p.processBlock (buffer, midi);
-        }
-    });
+    test::PlayingThread audio (p, 256, test::PlayingThread::playNotes);
     for (int i = 0; i < 20; ++i)
     {
         std::unique_ptr<juce::AudioProcessorEditor> ed (p.createEditorIfNeeded());
@@ -390,8 +371,8 @@ TEST (PanelLife, OpensAndClosesWhileTheAudioThreadRenders)
         test::click (*panel->getPageKeys()[(size_t) (i % 6)]);
         panel->pollProcessor();
     }
-    running = false;
-    audio.join();
+    audio.stop();
+    EXPECT_GT (audio.blocks(), 0);
 }
 
 TEST_F (PanelEditorTest, TheBandValuesMoveTheirParametersAsGestures)

@@ -5,10 +5,10 @@
 
 #include <cmath>
 #include <cstring>
-#include <thread>
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "PlayingThread.h"
 #include "persistence/PatternBlob.h"
 
 namespace
@@ -397,23 +397,7 @@ TEST_F (Vst3Host, OpensAndClosesItsPanelAHundredTimesWhilePlaying)
     if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
         GTEST_SKIP() << "needs a display";
     plugin->prepareToPlay (48000.0, 256);
-    std::atomic<bool> running { true };
-    std::atomic<int> blocks { 0 };
-    std::thread audio ([&] {
-        juce::AudioBuffer<float> buffer (2, 256);
-        juce::MidiBuffer midi;
-        for (int n = 0; running.load(); ++n)
-        {
-            midi.clear();
-            if (n % 40 == 0)
-                midi.addEvent (juce::MidiMessage::noteOn (1, 48 + n / 40 % 24, 0.8f), 0);
-            if (n % 40 == 20)
-                midi.addEvent (juce::MidiMessage::allNotesOff (1), 0);
-            buffer.clear();
-            plugin->processBlock (buffer, midi);
-            blocks = n + 1;
-        }
-    });
+    tavi::test::PlayingThread audio (*plugin, 256, tavi::test::PlayingThread::playNotes);
 
     for (int i = 0; i < 100; ++i)
     {
@@ -434,7 +418,6 @@ TEST_F (Vst3Host, OpensAndClosesItsPanelAHundredTimesWhilePlaying)
         window->setVisible (false);
         window->removeFromDesktop();
     }
-    running = false;
-    audio.join();
-    EXPECT_GT (blocks.load(), 100);
+    audio.stop();
+    EXPECT_GT (audio.blocks(), 100);
 }

@@ -58,4 +58,15 @@ inline ::testing::AssertionResult colourNear (juce::Colour actual, juce::Colour 
     return ::testing::AssertionFailure() << "colour " << actual.toDisplayString (false) << " is not near "
                                          << expected.toDisplayString (false);
 }
+
+// How many pixels of a panel rectangle lie near a colour: text and strokes never reach
+// their exact colour everywhere, so tests count rather than pick one pixel.
+inline int countNear (const PanelShot& shot, juce::Rectangle<int> r, juce::Colour c, int tolerance = 28)
+{
+    int n = 0;
+    for (int y = r.getY(); y < r.getBottom(); ++y)
+        for (int x = r.getX(); x < r.getRight(); ++x)
+            n += colourNear (shot.at ((float) x, (float) y), c, tolerance) ? 1 : 0;
+    return n;
+}
 } // namespace tavi::test
