@@ -758,11 +758,16 @@ void TaviEditor::pressCell (int cell)
     focusCell = cell;
     const auto& subpage = currentSub().subpage;
     const auto& shown = screen.cells()[(size_t) cell];
-    if (shown.valueText == "press" && subpage.kind == SubpageKind::wave && cell == 7
-        && link.sampleData().zones.empty())
-        setHint ("load a sample first");
-    // The sample, track and step actions themselves arrive with the sample actions and
-    // the step commands; a press here already focuses the cell.
+    if (shown.valueText == "press")
+    {
+        if (subpage.kind == SubpageKind::wave && cell == 7 && link.sampleData().zones.empty())
+            setHint ("load a sample first");
+        else if (subpage.kind == SubpageKind::sequencer && cell == 7)
+            clearTrack();
+        else if (subpage.kind == SubpageKind::step && named (subpage, "STEP") && cell == 7 && selectedStep >= 0)
+            trigClear (selectedStep - 16 * trigPage);
+        // The sampler's actions arrive with the sample actions; a press already focuses the cell.
+    }
     refreshScreen();
 }
 

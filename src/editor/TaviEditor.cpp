@@ -52,6 +52,7 @@ TaviEditor::TaviEditor (juce::AudioProcessor& audioProcessor, ProcessorLink seam
     pads.onArm = [this] (int track) { arm (track); };
     pageDots.onPick = [this] (int page) { pickPage (page); };
     transport.onPress = [this] (int key) { pressTransport (key); };
+    wireSequencer();
 
     meter.setPeakSource ([this] { return link.outputPeaks(); });
     surface.addAndMakeVisible (meter);
@@ -537,7 +538,10 @@ void TaviEditor::pickPage (int page)
 void TaviEditor::pressTransport (int key)
 {
     if (functionLatched)
-        return; // the second functions (clear, paste, copy) arrive with the step commands
+    {
+        secondFunction (key);
+        return;
+    }
     const auto d = link.display();
     if (key == TransportKeys::play)
         link.setInternalPlay (! d.internalPlay);
@@ -720,6 +724,7 @@ void TaviEditor::toggleFunction()
 {
     functionLatched = ! functionLatched;
     funcKey.setLit (functionLatched);
+    refreshSeq(); // the transport keys show their second functions
 }
 
 void TaviEditor::toggleLock()

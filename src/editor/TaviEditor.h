@@ -13,6 +13,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -20,6 +21,7 @@
 #include "editor/Pages.h"
 #include "editor/PanelZoom.h"
 #include "editor/ProcessorLink.h"
+#include "editor/StepCommands.h"
 #include "editor/panel/GestureLegend.h"
 #include "editor/panel/InlineValue.h"
 #include "editor/panel/KeyMapPainter.h"
@@ -96,6 +98,22 @@ public:
     void editSelectedStep (const std::function<void (tavi::Step&)>& edit);
     // A press on a cell or on its key under the screen.
     void pressCell (int cell);
+
+    // The step and track commands on the armed track, and the one level of undo.
+    void trigClear (int slot);
+    void clearTrack();
+    void pasteTrack();
+    void copyTrack();
+    void copyStep (int step);
+    void pasteStep (int step);
+    void undoLast();
+    bool hasUndo() const noexcept { return undo.kind != tavi::panel::UndoSnapshot::none; }
+    const juce::String& getUndoLabel() const noexcept { return undo.label; }
+    // The menus a right click opens, and what choosing item `id` does.
+    juce::PopupMenu stepMenu (int step);
+    void chooseStepMenu (int step, int id);
+    juce::PopupMenu trackMenu (int track);
+    void chooseTrackMenu (int track, int id);
     const CellBind& getCellBind (int cell) const noexcept { return cells[(size_t) juce::jlimit (0, 7, cell)]; }
     int getSelectedStep() const noexcept { return selectedStep; }
     int getZoneIndex() const noexcept { return zoneIndex; }
@@ -176,6 +194,12 @@ private:
     void arm (int track);
     void pickPage (int page);
     void pressTransport (int key);
+    void secondFunction (int key);
+    void wireSequencer();
+    void pressTrig (int slot, const juce::MouseEvent& e);
+    void pickPatternSlot (int slot);
+    void editStep (int step, const std::function<void (tavi::Step&)>& edit);
+    void leaveLockAndDeselect();
 
     void toggleSeq();
     void toggleFunction();
@@ -235,6 +259,14 @@ private:
     int armedTrack = 0;
     int armedLength = 16, armedScale = 1; // the armed track's, as the last refresh read them
     int focusCell = -1;
+    std::optional<tavi::Step> stepClipboard;
+    std::unique_ptr<tavi::panel::TrackImage> trackClipboard;
+    tavi::panel::UndoSnapshot undo;
+    std::array<int, tavi::kNumTracks> paintNote { 60, 60, 60, 60, 60, 60, 60, 60 };
+    int soundSource = -1;
+    // A double click's first press may have cleared its step: kept to put it back.
+    int pressedStep = -1;
+    std::optional<tavi::Step> stepBeforePress;
     std::array<CellBind, 8> cells;
     int zoneIndex = 0, sliceCount = 16, sliceBase = 36;
     tavi::SampleRef shownSample; // the audio the waveform shows, for its rate

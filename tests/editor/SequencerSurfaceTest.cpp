@@ -1,0 +1,303 @@
+// The sequencer surface as a musician plays it: clicks, drags, the wheel, double clicks
+// and menus on the trig row; pads; the transport keys' second functions; the clipboards
+// and the one level of undo; patterns and mutes from the row. The processor's sequence is
+// checked after every gesture.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "PanelMouse.h"
+#include "core/PluginProcessor.h"
+#include "editor/PanelZoom.h"
+#include "editor/TaviEditor.h"
+
+using namespace tavi;
+using namespace tavi::panel;
+
+namespace
+{
+struct SequencerSurfaceTest : ::testing::Test
+{
+    void SetUp() override { ed.reset (dynamic_cast<TaviEditor*> (processor.createEditor())); }
+    void TearDown() override
+    {
+        juce::PopupMenu::dismissAllActiveMenus();
+        ed.reset();
+    }
+
+    juce::Point<float> slot (int k) { return ed->getTrigRow().slotBounds (k).getCentre(); }
+    void clickSlot (int k, juce::ModifierKeys mods = juce::ModifierKeys::leftButtonModifier)
+    {
+        test::press (ed->getTrigRow(), slot (k), mods);
+        test::release (ed->getTrigRow(), slot (k), slot (k), mods);
+    }
+    Step step (int track, int s) { return link.step (track, s); }
+
+    int lastNote() { return link.display().lastNote; }
+
+    void pressBand (const juce::String& label) { test::click (ed->getBandKey (label)); }
+
+    TaviProcessor processor;
+    ProcessorLink link { processor };
+    std::unique_ptr<TaviEditor> ed;
+};
+} // namespace
+
+TEST_F (SequencerSurfaceTest, AClickPlacesAndClearsAndWithLockItSelects)
+{
+    clickSlot (3);
+    auto s = step (0, 3);
+    EXPECT_EQ (s.trig, 1);
+    EXPECT_EQ (s.notes[0], lastNote());
+    EXPECT_EQ (s.notes[1], -1);
+    EXPECT_EQ (s.velocity, 100);
+    EXPECT_TRUE (ed->getTrigRow().snapshot().slots[3].lit);
+
+    clickSlot (3); // lock off: a trig goes
+    EXPECT_TRUE (step (0, 3).isEmpty());
+
+    pressBand ("LOCK");
+    clickSlot (5); // an empty step: placed and held
+    EXPECT_EQ (step (0, 5).trig, 1);
+    EXPECT_EQ (ed->getSelectedStep(), 5);
+    EXPECT_EQ (link.display().lockStep, 5);
+    clickSlot (5); // lock on: a click never removes
+    EXPECT_EQ (step (0, 5).trig, 1);
+    EXPECT_EQ (ed->getSelectedStep(), 5);
+
+    pressBand ("LOCK"); // off: the step is let go
+    EXPECT_EQ (ed->getSelectedStep(), -1);
+    EXPECT_EQ (link.display().lockStep, -1);
+}
+
+TEST_F (SequencerSurfaceTest, ADragPaintsEmptyStepsAndNeverClears)
+{
+    clickSlot (6); // a trig in the way
+    auto& row = ed->getTrigRow();
+    test::press (row, slot (0));
+    for (int k = 1; k <= 8; ++k)
+        test::drag (row, slot (0), slot (k));
+    test::release (row, slot (8), slot (0));
+    for (int k = 0; k <= 8; ++k)
+        EXPECT_EQ (step (0, k).trig, 1) << k;
+    EXPECT_EQ (step (0, 4).notes[0], lastNote()); // the track's paint note
+    EXPECT_TRUE (step (0, 9).isEmpty());
+}
+
+TEST_F (SequencerSurfaceTest, TheWheelNudgesNotesAndVelocityOfTrigsOnly)
+{
+    auto& row = ed->getTrigRow();
+    test::wheel (row, slot (2), 1.0f); // an empty step: nothing
+    EXPECT_TRUE (step (0, 2).isEmpty());
+
+    clickSlot (2);
+    const int n = step (0, 2).notes[0];
+    test::wheel (row, slot (2), 1.0f);
+    EXPECT_EQ (step (0, 2).notes[0], n + 1);
+    test::wheel (row, slot (2), -1.0f, juce::ModifierKeys::shiftModifier);
+    EXPECT_EQ (step (0, 2).notes[0], n + 1 - 12);
+    test::wheel (row, slot (2), 1.0f, juce::ModifierKeys::altModifier);
+    EXPECT_EQ (step (0, 2).velocity, 104);
+
+    // The nudged note is what a drag paints next: a press on the trig clears it, the drag
+    // paints the steps it crosses with the track's paint note.
+    test::press (row, slot (2));
+    test::drag (row, slot (2), slot (3));
+    test::release (row, slot (3), slot (2));
+    EXPECT_TRUE (step (0, 2).isEmpty());
+    EXPECT_EQ (step (0, 3).notes[0], n + 1 - 12);
+}
+
+TEST_F (SequencerSurfaceTest, ADoubleClickAccentsAndKeepsTheTrig)
+{
+    auto& row = ed->getTrigRow();
+    clickSlot (4);
+    link.editSequence ([] (SeqData& seq) { seq.tracks[0].steps[4].notes[0] = 40; });
+    // A double click arrives as a press, a second press and the double click itself.
+    test::press (row, slot (4));
+    test::release (row, slot (4), slot (4));
+    row.mouseDown (test::mouseEventAt (row, slot (4), juce::ModifierKeys::leftButtonModifier, 2));
+    test::doubleClick (row, slot (4));
+    const auto s = step (0, 4);
+    EXPECT_EQ (s.trig, 1);
+    EXPECT_EQ (s.accent, 1);
+    EXPECT_EQ (s.notes[0], 40); // its own note, not the last key played
+}
+
+TEST_F (SequencerSurfaceTest, StepMenuTogglesAndTheClipboards)
+{
+    clickSlot (1);
+    auto menu = ed->stepMenu (1);
+    juce::PopupMenu::MenuItemIterator it (menu);
+    juce::StringArray items;
+    while (it.next())
+        items.add (it.getItem().text + (it.getItem().isEnabled ? "" : " (off)") + (it.getItem().isTicked ? " (ticked)" : ""));
+    EXPECT_TRUE (items.contains ("Note trig (ticked)"));
+    EXPECT_TRUE (items.contains ("Paste onto this step (off)"));
+    EXPECT_TRUE (items.contains ("Clear the locks (off)"));
+    EXPECT_FALSE (items.joinIntoString ("|").contains ("Undo"));
+
+    ed->chooseStepMenu (1, 2); // accent
+    EXPECT_EQ (step (0, 1).accent, 1);
+    ed->chooseStepMenu (1, 7); // copy
+    ed->chooseStepMenu (9, 8); // paste onto step 10
+    EXPECT_EQ (std::memcmp (&processor.liveSeq.tracks[0].steps[9], &processor.liveSeq.tracks[0].steps[1], sizeof (Step)), 0);
+    ed->chooseStepMenu (12, 3); // a lock trig on an empty step
+    EXPECT_EQ (step (0, 12).lockTrig, 1);
+    EXPECT_EQ (step (0, 12).trig, 0);
+    ed->chooseStepMenu (13, 4); // the note from the last key: an empty step becomes a trig
+    EXPECT_EQ (step (0, 13).trig, 1);
+    ed->chooseStepMenu (1, 6);
+    EXPECT_TRUE (step (0, 1).isEmpty());
+}
+
+TEST_F (SequencerSurfaceTest, TrackCommandsCanBeUndoneOnce)
+{
+    clickSlot (0);
+    clickSlot (7);
+    const Track before = processor.liveSeq.tracks[0];
+
+    ed->clearTrack();
+    EXPECT_TRUE (step (0, 0).isEmpty());
+    EXPECT_TRUE (step (0, 7).isEmpty());
+    EXPECT_TRUE (ed->hasUndo());
+    EXPECT_EQ (ed->getUndoLabel(), "CLEAR TRACK");
+    ed->undoLast();
+    EXPECT_EQ (std::memcmp (&processor.liveSeq.tracks[0], &before, sizeof (Track)), 0);
+    EXPECT_EQ (ed->getHint(), "undone: clear track");
+    EXPECT_FALSE (ed->hasUndo());
+    ed->undoLast(); // spent: nothing more
+    EXPECT_EQ (std::memcmp (&processor.liveSeq.tracks[0], &before, sizeof (Track)), 0);
+
+    // Copy track 1, paste it onto track 3, undo puts track 3 back.
+    ed->copyTrack();
+    test::click (ed->getPads(), ed->getPads().padBounds (2).getCentre().toFloat());
+    EXPECT_EQ (ed->getArmedTrack(), 2);
+    ed->pasteTrack();
+    EXPECT_EQ (step (2, 7).trig, 1);
+    ed->undoLast();
+    EXPECT_TRUE (step (2, 7).isEmpty());
+}
+
+TEST_F (SequencerSurfaceTest, FunctionKeysClearPasteAndCopyThenLetGo)
+{
+    clickSlot (2);
+    pressBand ("FUNC");
+    EXPECT_TRUE (ed->getTransport().snapshot().func);
+    auto& transport = ed->getTransport();
+    test::click (transport, transport.keyBounds (TransportKeys::rec).getCentre()); // no step held: copy the track
+    EXPECT_EQ (ed->getHint(), "copied track 1");
+    EXPECT_FALSE (ed->getBandKey ("FUNC").isLit());
+
+    test::click (ed->getPads(), ed->getPads().padBounds (4).getCentre().toFloat());
+    pressBand ("FUNC");
+    test::click (transport, transport.keyBounds (TransportKeys::stop).getCentre()); // paste onto track 5
+    EXPECT_EQ (step (4, 2).trig, 1);
+    EXPECT_EQ (ed->getHint(), "pasted track 5");
+    pressBand ("FUNC");
+    test::click (transport, transport.keyBounds (TransportKeys::play).getCentre()); // clear it again
+    EXPECT_TRUE (step (4, 2).isEmpty());
+    EXPECT_EQ (ed->getHint(), "cleared track 5");
+}
+
+TEST_F (SequencerSurfaceTest, PadsArmAndTheirMenuPastesASound)
+{
+    auto& pads = ed->getPads();
+    pads.onMenu (5, test::mouseEventAt (pads, pads.padBounds (5).getCentre().toFloat(), juce::ModifierKeys::rightButtonModifier));
+    EXPECT_EQ (ed->getArmedTrack(), 5); // armed before its menu shows
+    juce::PopupMenu::dismissAllActiveMenus();
+
+    ed->chooseTrackMenu (1, 6); // copy the sound of track 2
+    auto items = [&] (int k) {
+        juce::StringArray out;
+        auto m = ed->trackMenu (k);
+        juce::PopupMenu::MenuItemIterator it (m);
+        while (it.next())
+            out.add (it.getItem().text + (it.getItem().isEnabled ? "" : " (off)"));
+        return out;
+    };
+    EXPECT_TRUE (items (1).contains ("Paste the sound onto this track (off)"));
+    EXPECT_TRUE (items (3).contains ("Paste the sound onto this track"));
+
+    link.setParamAsGesture (pid::fACutoff, 777.0f);
+    const auto before = link.kitRow (3);
+    ed->chooseTrackMenu (3, 7);
+    EXPECT_EQ (ed->getHint(), "pasted the sound of track 2 onto track 4");
+    EXPECT_EQ (ed->getUndoLabel(), "PASTE SOUND");
+    ed->undoLast();
+    EXPECT_EQ (link.kitRow (3), before);
+
+    ed->chooseTrackMenu (6, 1); // mute
+    EXPECT_EQ (processor.liveSeq.tracks[6].on, 0);
+}
+
+TEST_F (SequencerSurfaceTest, PatternAndMuteViewsActOnPress)
+{
+    pressBand ("PTN");
+    clickSlot (1); // stopped: pattern A02 at once
+    EXPECT_EQ (link.display().currentPattern, 1);
+    EXPECT_EQ (ed->getHint(), "pattern A02");
+
+    pressBand ("MUTE");
+    clickSlot (6); // switch 3 covers slots 6 and 7
+    EXPECT_EQ (processor.liveSeq.tracks[3].on, 0);
+    clickSlot (7);
+    EXPECT_EQ (processor.liveSeq.tracks[3].on, 1);
+}
+
+TEST_F (SequencerSurfaceTest, TheSequencerPagesClearActions)
+{
+    clickSlot (0);
+    clickSlot (1);
+    pressBand ("LOCK");
+    clickSlot (1); // hold step 2
+    ed->showPage (4);
+    ed->showSub (3); // STEP: CLEAR clears the held step
+    ASSERT_NE (ed->getCellKey (7), nullptr);
+    test::click (*ed->getCellKey (7));
+    EXPECT_TRUE (step (0, 1).isEmpty());
+    EXPECT_EQ (step (0, 0).trig, 1);
+
+    ed->showSub (2); // SEQUENCER: CLEAR clears the track
+    ASSERT_NE (ed->getCellKey (7), nullptr);
+    test::click (*ed->getCellKey (7));
+    EXPECT_TRUE (step (0, 0).isEmpty());
+    EXPECT_EQ (ed->getUndoLabel(), "CLEAR TRACK");
+}
+
+TEST_F (SequencerSurfaceTest, AKnobTurnedOnAHeldStepBecomesItsLock)
+{
+    pressBand ("LOCK");
+    clickSlot (6);    // placed and held
+    ed->showPage (2); // SHAPE / FILTER A
+    auto* knob = ed->getKnob (1);
+    ASSERT_NE (knob, nullptr);
+    knob->getSlider().keyPressed (juce::KeyPress (juce::KeyPress::upKey));
+    ed->pollProcessor();
+
+    const auto held = step (0, 6);
+    ASSERT_EQ (held.lockCount, 1);
+    EXPECT_EQ (held.lockParam[0], pid::fACutoff);
+    EXPECT_EQ (step (0, 5).lockCount, 0);
+    EXPECT_TRUE (ed->getScreen().cells()[1].locked); // purple on the screen, badge on the knob
+
+    // A double click on the dial takes the lock away again.
+    knob->getSlider().onDoubleClick (test::mouseEventAt (knob->getSlider(), { 100.0f, 20.0f }, juce::ModifierKeys::leftButtonModifier, 2));
+    EXPECT_EQ (step (0, 6).lockCount, 0);
+
+    // Arming another track lets the step go.
+    test::click (ed->getPads(), ed->getPads().padBounds (1).getCentre().toFloat());
+    EXPECT_EQ (link.display().lockStep, -1);
+    EXPECT_EQ (ed->getSelectedStep(), -1);
+}
+
+TEST_F (SequencerSurfaceTest, PastingAnEmptyClipboardChangesNothing)
+{
+    clickSlot (0);
+    const Track before = processor.liveSeq.tracks[0];
+    ed->pasteTrack();
+    ed->pasteStep (0);
+    EXPECT_EQ (std::memcmp (&processor.liveSeq.tracks[0], &before, sizeof (Track)), 0);
+    EXPECT_FALSE (ed->hasUndo());
+}
