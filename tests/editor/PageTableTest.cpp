@@ -145,20 +145,20 @@ TEST_F (PageTableTest, EveryCellIsBoundLabelledAndReadsAsStated)
             for (int c = 0; c < 8; ++c)
             {
                 SCOPED_TRACE (juce::String (expected.subpage) + " cell " + juce::String::charToString ((juce::juce_wchar) ('A' + c)));
-                const juce::String spec (expected.cells[(size_t) c]);
+                const juce::String want (expected.cells[(size_t) c]);
                 const auto& shown = ed->getScreen().cells()[(size_t) c];
                 const auto& bind = ed->getCellBind (c);
-                if (spec.isEmpty())
+                if (want.isEmpty())
                 {
                     EXPECT_TRUE (shown.empty);
                     EXPECT_EQ (bind.index, -1);
                     EXPECT_EQ (ed->getKnob (c), nullptr);
                     continue;
                 }
-                if (spec.contains ("="))
+                if (want.contains ("="))
                 {
-                    const auto id = spec.fromFirstOccurrenceOf ("=", false, false);
-                    EXPECT_EQ (shown.label, spec.upToFirstOccurrenceOf ("=", false, false));
+                    const auto id = want.fromFirstOccurrenceOf ("=", false, false);
+                    EXPECT_EQ (shown.label, want.upToFirstOccurrenceOf ("=", false, false));
                     EXPECT_EQ (bind.index, paramIndex (id));
                     ASSERT_NE (bind.param, nullptr);
                     EXPECT_EQ (shown.valueText, bind.param->getCurrentValueAsText());
@@ -168,10 +168,10 @@ TEST_F (PageTableTest, EveryCellIsBoundLabelledAndReadsAsStated)
                 }
                 else
                 {
-                    EXPECT_EQ (shown.label, spec.upToFirstOccurrenceOf (":", false, false));
+                    EXPECT_EQ (shown.label, want.upToFirstOccurrenceOf (":", false, false));
                     EXPECT_EQ (bind.param, nullptr);
                     EXPECT_TRUE (bind.active);
-                    const auto text = spec.fromFirstOccurrenceOf (":", false, false);
+                    const auto text = want.fromFirstOccurrenceOf (":", false, false);
                     if (text != "*")
                     {
                         EXPECT_EQ (shown.valueText, text);
