@@ -15,13 +15,6 @@ namespace pc = tavi::panel::pc;
 
 namespace
 {
-// The invisible button a screen reader finds over part i.
-panel::ButtonProxy* proxy (juce::Component& c, int i)
-{
-    auto* p = dynamic_cast<panel::ButtonProxy*> (c.getChildComponent (i));
-    EXPECT_NE (p, nullptr);
-    return p;
-}
 
 // Pad k's left edge on the 1368-wide row: round(k x 172.25); every pad is 162 wide.
 float padX (int k)

@@ -15,13 +15,6 @@ namespace pc = tavi::panel::pc;
 
 namespace
 {
-// The invisible button a screen reader finds over part i.
-panel::ButtonProxy* proxy (juce::Component& c, int i)
-{
-    auto* p = dynamic_cast<panel::ButtonProxy*> (c.getChildComponent (i));
-    EXPECT_NE (p, nullptr);
-    return p;
-}
 
 const juce::Colour glyphLit { 0xff062b06 }, glyphIdle { 0xff9a9a9c };
 

@@ -4,12 +4,23 @@
 // at panel coordinates, a probe that counts the repaints a component asks for, and a
 // backdrop of the panel's colour so pictures and pixels read as they would on the panel.
 
+#include <gtest/gtest.h>
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "editor/panel/ButtonProxy.h"
 #include "ui/Palette.h"
 
 namespace tavi::test
 {
+// The invisible button a screen reader finds over part i of a component.
+inline panel::ButtonProxy* proxy (juce::Component& c, int i)
+{
+    auto* p = dynamic_cast<panel::ButtonProxy*> (c.getChildComponent (i));
+    EXPECT_NE (p, nullptr);
+    return p;
+}
+
 // A mouse event at (x, y) in c's coordinates; the press is taken to have been there too.
 inline juce::MouseEvent mouseAt (juce::Component& c, float x, float y,
                                  juce::ModifierKeys mods = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier),
