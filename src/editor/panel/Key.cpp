@@ -9,6 +9,8 @@ Key::Key (juce::String text, bool isSmall)
     : label (std::move (text)), small (isSmall), colour (pc::accent)
 {
     setWantsKeyboardFocus (true);
+    // Tab brings the focus here; a click leaves it where it was, so no ring follows the mouse.
+    setMouseClickGrabsKeyboardFocus (false);
     setTitle (label);
 }
 
