@@ -49,11 +49,6 @@ std::pair<float, float> ProcessorLink::outputPeaks() const noexcept
     return { processor.peakLeft.load (std::memory_order_relaxed), processor.peakRight.load (std::memory_order_relaxed) };
 }
 
-juce::AudioProcessor& ProcessorLink::audioProcessor() noexcept
-{
-    return processor;
-}
-
 juce::AudioProcessorValueTreeState& ProcessorLink::parameterTree() noexcept
 {
     return processor.parameters;

@@ -26,7 +26,6 @@ class TaviProcessor;
 namespace juce
 {
 class AudioFormatManager;
-class AudioProcessor;
 class AudioProcessorValueTreeState;
 class RangedAudioParameter;
 } // namespace juce
@@ -67,7 +66,6 @@ public:
     // The output peaks of the last block, linear, for the meter's own timer.
     std::pair<float, float> outputPeaks() const noexcept;
 
-    juce::AudioProcessor& audioProcessor() noexcept;
     // The tree the knobs attach to; a knob moves its parameter with host gestures.
     juce::AudioProcessorValueTreeState& parameterTree() noexcept;
 
