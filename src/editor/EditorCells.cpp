@@ -56,12 +56,6 @@ bool dimmed (int p, const ProcessorLink& link)
     }
 }
 
-juce::String scaleName (int scale)
-{
-    static const char* const names[] = { "1/8", "1/16", "1/32" };
-    return names[juce::jlimit (0, 2, scale)];
-}
-
 juce::String loopName (LoopMode mode)
 {
     switch (mode)
@@ -279,7 +273,7 @@ void TaviEditor::bindCell (int c, const Subpage& subpage)
                 setter = track ([] (Track& t, int n) { t.length = juce::jlimit (1, kNumSteps, t.playedLength() + n); });
             else if (c == 5)
                 setter = [this] (float d) {
-                    editArmedTrack ([d] (Track& t) { t.scale = juce::jlimit (0, 2, juce::jlimit (0, 2, (int) t.scale) + (d > 0.0f ? 1 : -1)); });
+                    editArmedTrack ([d] (Track& t) { t.scale = nextScale (t.scale, d > 0.0f ? 1 : -1); });
                 };
             else if (c == 6)
                 setter = [this] (float d) { editArmedTrack ([d] (Track& t) { t.on = d > 0.0f ? 1 : 0; }); };

@@ -77,10 +77,7 @@ TaviEditor::TaviEditor (juce::AudioProcessor& audioProcessor, ProcessorLink seam
     };
     lenValue.text = [this] { return juce::String (juce::jlimit (1, kNumSteps, armedLength)); };
     lenValue.onChange = [this] (float d, bool) { editLength (d); };
-    scaleValue.text = [this] {
-        static const char* const names[] = { "1/8", "1/16", "1/32" };
-        return juce::String (names[juce::jlimit (0, 2, armedScale)]);
-    };
+    scaleValue.text = [this] { return scaleName (armedScale); };
     scaleValue.onChange = [this] (float d, bool) { editScale (d); };
     swingValue.text = [this] { return juce::String (juce::roundToInt (link.paramValue (pid::seqSwing))) + " %"; };
     swingValue.onChange = [this] (float d, bool fine) { nudgeParam (pid::seqSwing, d, fine); };
@@ -786,7 +783,7 @@ void TaviEditor::editLength (float delta)
 void TaviEditor::editScale (float delta)
 {
     if (const int n = takeWholeSteps (delta); n != 0)
-        editArmedTrack ([n] (Track& t) { t.scale = juce::jlimit (0, 2, juce::jlimit (0, 2, (int) t.scale) + (n > 0 ? 1 : -1)); });
+        editArmedTrack ([n] (Track& t) { t.scale = nextScale (t.scale, n); });
 }
 
 void TaviEditor::editBank (float delta)

@@ -47,6 +47,12 @@ bool Step::removeLock (int param) noexcept
     return true;
 }
 
+juce::String scaleName (int scale)
+{
+    static const char* const names[] = { "1/8", "1/16", "1/32" };
+    return names[juce::jlimit (0, 2, scale)];
+}
+
 juce::String patternName (int index)
 {
     index = juce::jlimit (0, kNumPatterns - 1, index);

@@ -106,4 +106,12 @@ static_assert (offsetof (PatternSlot, kit) == sizeof (SeqData));
 // "A01" .. "H16"; the index is clamped to 0..127.
 juce::String patternName (int index);
 
+// A track's step length as the panel writes it: "1/8", "1/16", "1/32" (clamped 0..2).
+juce::String scaleName (int scale);
+// The next scale up (direction above 0) or down, kept within 0..2.
+inline int32_t nextScale (int32_t scale, int direction) noexcept
+{
+    return juce::jlimit (0, 2, juce::jlimit (0, 2, (int) scale) + (direction > 0 ? 1 : -1));
+}
+
 } // namespace tavi
