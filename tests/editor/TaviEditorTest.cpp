@@ -331,9 +331,16 @@ TEST_F (PanelEditorTest, AnIdlePollRepaintsNothingAndAHostChangeShowsInOne)
     ed->setVisible (true);
     auto* peer = ed->getPeer();
     ASSERT_NE (peer, nullptr);
+    // Until three flushes in a row paint nothing: a paint held back earlier must not land
+    // in the idle count below.
     auto settle = [&] {
-        test::pumpMessages (120);
-        peer->performAnyPendingRepaintsNow();
+        for (int quiet = 0, last = -1, i = 0; quiet < 3 && i < 60; ++i)
+        {
+            test::pumpMessages (30);
+            peer->performAnyPendingRepaintsNow();
+            quiet = ed->getWindowPaints() == last ? quiet + 1 : 0;
+            last = ed->getWindowPaints();
+        }
     };
     ed->pollProcessor();
     settle();
@@ -349,7 +356,13 @@ TEST_F (PanelEditorTest, AnIdlePollRepaintsNothingAndAHostChangeShowsInOne)
     auto* seqOn = processor.parameters.getParameter ("seqOn");
     seqOn->setValueNotifyingHost (seqOn->getValue() < 0.5f ? 1.0f : 0.0f);
     ed->pollProcessor();
-    peer->performAnyPendingRepaintsNow();
+    // X11 holds a paint back while the previous one is still being copied to the screen,
+    // so a loaded machine may need a few flushes before it shows.
+    for (int i = 0; i < 40 && ed->getWindowPaints() == before; ++i)
+    {
+        test::pumpMessages (25);
+        peer->performAnyPendingRepaintsNow();
+    }
     EXPECT_GT (ed->getWindowPaints(), before);
     EXPECT_EQ (ed->getBandKey ("SEQ").isLit(), seqOn->getValue() >= 0.5f);
     ed->removeFromDesktop();
