@@ -301,3 +301,85 @@ TEST_F (SequencerSurfaceTest, PastingAnEmptyClipboardChangesNothing)
     EXPECT_EQ (std::memcmp (&processor.liveSeq.tracks[0], &before, sizeof (Track)), 0);
     EXPECT_FALSE (ed->hasUndo());
 }
+
+TEST_F (SequencerSurfaceTest, ShortLongAndFullTracksTakeEveryEdit)
+{
+    // Length 1: steps past the end are dim but still take clicks.
+    link.editSequence ([] (SeqData& seq) { seq.tracks[0].length = 1; });
+    ed->pollProcessor();
+    clickSlot (0);
+    clickSlot (5);
+    EXPECT_EQ (step (0, 5).trig, 1);
+    EXPECT_TRUE (ed->getTrigRow().snapshot().slots[0].lit);
+    EXPECT_FALSE (ed->getTrigRow().snapshot().slots[5].lit);
+    EXPECT_EQ (ed->getPads().snapshot().active[0], 1); // only steps within the length count
+    ed->getPageDots().onPick (3); // a page the track does not have
+    EXPECT_EQ (ed->getTrigPage(), 0);
+
+    // Length 128: the last page reaches step 128, and the track's commands cover it all.
+    link.editSequence ([] (SeqData& seq) { seq.tracks[0].length = 128; });
+    ed->pollProcessor();
+    ed->getPageDots().onPick (9);
+    EXPECT_EQ (ed->getTrigPage(), 7);
+    clickSlot (15);
+    EXPECT_EQ (step (0, 127).trig, 1);
+    ed->copyTrack();
+    ed->clearTrack();
+    EXPECT_TRUE (step (0, 127).isEmpty());
+    test::click (ed->getPads(), ed->getPads().padBounds (7).getCentre().toFloat());
+    ed->pasteTrack();
+    EXPECT_EQ (processor.liveSeq.tracks[7].length, 128);
+    EXPECT_EQ (step (7, 127).trig, 1);
+    EXPECT_EQ (step (7, 5).trig, 1);
+}
+
+TEST_F (SequencerSurfaceTest, AFullStepTakesNoFurtherLockButTheKnobStillMoves)
+{
+    link.editSequence ([] (SeqData& seq) {
+        auto& s = seq.tracks[0].steps[2];
+        s.trig = 1;
+        for (int p = 0; p < kMaxLocks; ++p)
+            s.setLock (p, 0.0f); // 48 parameters, none of them the cutoff
+    });
+    ASSERT_EQ (step (0, 2).lockCount, kMaxLocks);
+    ASSERT_LT (step (0, 2).findLock (pid::fACutoff), 0);
+    const Step before = step (0, 2);
+
+    pressBand ("LOCK");
+    clickSlot (2);
+    ed->showPage (2);
+    auto& slider = ed->getKnob (1)->getSlider();
+    const double was = slider.getValue();
+    slider.keyPressed (juce::KeyPress (juce::KeyPress::upKey));
+    EXPECT_GT (slider.getValue(), was);
+    EXPECT_GT (link.paramValue (pid::fACutoff), (float) was - 1.0e-3f);
+    EXPECT_EQ (std::memcmp (&processor.liveSeq.tracks[0].steps[2], &before, sizeof (Step)), 0);
+}
+
+TEST_F (SequencerSurfaceTest, ASecondPatternPickWhileOneIsQueuedReplacesIt)
+{
+    link.setParamAsGesture (pid::seqOn, 1.0f);
+    link.setInternalPlay (true);
+    processor.prepareToPlay (48000.0, 256);
+    juce::AudioBuffer<float> buffer (2, 256);
+    juce::MidiBuffer midi;
+    processor.processBlock (buffer, midi); // the sequencer is running now
+    ASSERT_TRUE (link.display().sequencerRunning);
+
+    pressBand ("PTN");
+    clickSlot (1);
+    EXPECT_EQ (link.display().queuedPattern, 1);
+    EXPECT_EQ (ed->getHint(), "pattern A02 when this one comes round");
+    clickSlot (2);
+    EXPECT_EQ (link.display().queuedPattern, 2);
+    EXPECT_EQ (link.display().currentPattern, 0);
+    ed->pollProcessor();
+    EXPECT_EQ (ed->getTrigRow().snapshot().queuedSlot, 2);
+    EXPECT_EQ (ed->getTrigRow().snapshot().currentSlot, 0);
+
+    // Track 1 comes round after sixteen steps: the last pick plays.
+    for (int b = 0; b < 16 * 6000 / 256 + 2; ++b)
+        processor.processBlock (buffer, midi);
+    EXPECT_EQ (link.display().currentPattern, 2);
+    EXPECT_EQ (link.display().queuedPattern, -1);
+}
