@@ -313,7 +313,7 @@ TEST_F (SequencerSurfaceTest, ShortLongAndFullTracksTakeEveryEdit)
     EXPECT_TRUE (ed->getTrigRow().snapshot().slots[0].lit);
     EXPECT_FALSE (ed->getTrigRow().snapshot().slots[5].lit);
     EXPECT_EQ (ed->getPads().snapshot().active[0], 1); // only steps within the length count
-    ed->getPageDots().onPick (3); // a page the track does not have
+    ed->getPageDots().onPick (3);                      // a page the track does not have
     EXPECT_EQ (ed->getTrigPage(), 0);
 
     // Length 128: the last page reaches step 128, and the track's commands cover it all.
