@@ -40,7 +40,6 @@ endif()
 string(CONCAT kolt_install_vars
     "set(KOLT_APP_ID \"${kolt_app_id}\")\n"
     "set(KOLT_PRODUCT_NAME \"Kolt VESSA\")\n"
-    "set(KOLT_BUILD_DIR \"${CMAKE_BINARY_DIR}\")\n"
     "set(KOLT_STRIP \"${CMAKE_STRIP}\")\n"
     "set(KOLT_ICON_DIR \"${kolt_install_icon_dir}\")\n"
     "set(KOLT_ICON_SIZES \"${kolt_icon_sizes}\")\n")

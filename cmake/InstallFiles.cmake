@@ -74,10 +74,13 @@ if(KOLT_STANDALONE)
     string(APPEND entry "Terminal=false\nCategories=AudioVideo;Audio;Midi;\n")
     string(APPEND entry "Keywords=synthesizer;synth;sequencer;drum machine;instrument;\n")
 
-    # Written beside the build, then installed, so it is listed and gets an installed file's mode.
-    set(staged "${KOLT_BUILD_DIR}/desktop-entry/${KOLT_APP_ID}.desktop")
-    file(WRITE "${staged}" "${entry}")
-    file(INSTALL DESTINATION "${kolt_prefix}/share/applications" TYPE FILE FILES "${staged}")
+    # Written in place rather than staged in the build folder, which a `sudo` install
+    # would leave owned by root.
+    set(entry_file "${kolt_prefix}/share/applications/${KOLT_APP_ID}.desktop")
+    message(STATUS "Installing: $ENV{DESTDIR}${entry_file}")
+    file(WRITE "$ENV{DESTDIR}${entry_file}" "${entry}")
+    file(CHMOD "$ENV{DESTDIR}${entry_file}" PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
+    list(APPEND CMAKE_INSTALL_MANIFEST_FILES "${entry_file}")
 endif()
 
 # `cmake --install --strip` and the Debian package strip the plug-ins and the program.
