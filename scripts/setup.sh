@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Installs everything the build and the tests need on a Debian 12 machine.
+# Installs everything the build, the tests and the package need on a Debian 12 machine.
 # Idempotent: packages already present are skipped, fonts already installed are kept.
 set -euo pipefail
 
@@ -13,6 +13,7 @@ packages=(
   libflac-dev libvorbis-dev libogg-dev libjpeg-dev libpng-dev zlib1g-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth x11-apps fontconfig python3 sox lame
+  desktop-file-utils dpkg-dev fakeroot
 )
 # npm may come with a Node.js that is not Debian's: take Debian's only when there is none.
 command -v npm >/dev/null 2>&1 || packages+=(nodejs npm)

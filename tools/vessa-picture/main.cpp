@@ -2,6 +2,7 @@
 // faint height contours and an engraved grid, and writes it as a PNG.
 //
 //   vessa-picture OUT.png [WIDTH HEIGHT]     (1440 x 806 by default)
+//   vessa-picture --icon IN.png OUT.png SIZE  the desktop icon: IN's centre square, SIZE x SIZE
 //
 // The picture is the same bit for bit on every run and machine: every random number
 // comes from a hash of integer coordinates, never from a clock or a shared generator.
@@ -11,6 +12,8 @@
 #include <cmath>
 #include <cstdint>
 #include <iostream>
+#include <utility>
+#include <vector>
 
 #include <juce_graphics/juce_graphics.h>
 
@@ -131,13 +134,94 @@ juce::Image makePicture (int width, int height)
     drawEngraving (g, width, height);
     return image;
 }
+
+// Each output pixel is the mean of the source area it covers, so the 1 px engraving
+// shrinks to a faint line instead of flickering in and out as plain sampling would.
+juce::Image areaScaled (const juce::Image& source, juce::Rectangle<int> area, int size)
+{
+    const juce::Image::BitmapData in (source, juce::Image::BitmapData::readOnly);
+    const double step = (double) area.getWidth() / size;
+    const auto weights = [step] (int i, int start, int limit) {
+        // (source index, coverage) pairs of output cell i along one axis
+        std::vector<std::pair<int, double>> cover;
+        const double from = i * step, to = from + step;
+        for (int s = (int) std::floor (from); s < juce::jmin ((int) std::ceil (to), limit); ++s)
+            cover.emplace_back (start + s, juce::jmin (to, s + 1.0) - juce::jmax (from, (double) s));
+        return cover;
+    };
+
+    juce::Image result (juce::Image::RGB, size, size, false, juce::SoftwareImageType());
+    juce::Image::BitmapData out (result, juce::Image::BitmapData::writeOnly);
+    for (int y = 0; y < size; ++y)
+    {
+        const auto rows = weights (y, area.getY(), area.getHeight());
+        for (int x = 0; x < size; ++x)
+        {
+            const auto columns = weights (x, area.getX(), area.getWidth());
+            double r = 0, g = 0, b = 0, total = 0;
+            for (const auto& [sy, wy] : rows)
+                for (const auto& [sx, wx] : columns)
+                {
+                    const auto c = in.getPixelColour (sx, sy);
+                    r += wx * wy * c.getRed();
+                    g += wx * wy * c.getGreen();
+                    b += wx * wy * c.getBlue();
+                    total += wx * wy;
+                }
+            out.setPixelColour (x, y, juce::Colour ((juce::uint8) juce::roundToInt (r / total), (juce::uint8) juce::roundToInt (g / total), (juce::uint8) juce::roundToInt (b / total)));
+        }
+    }
+    return result;
+}
+
+// The desktop icon: the picture's centre square, scaled down onto a rounded tile.
+juce::Image makeIcon (const juce::Image& picture, int size)
+{
+    const int side = juce::jmin (picture.getWidth(), picture.getHeight());
+    const auto square = juce::Rectangle<int> (side, side).withCentre (picture.getBounds().getCentre());
+    const auto metal = areaScaled (picture, square, size);
+
+    juce::Image icon (juce::Image::ARGB, size, size, true, juce::SoftwareImageType());
+    juce::Graphics g (icon);
+    g.setFillType (juce::FillType (metal, {}));
+    g.fillRoundedRectangle (icon.getBounds().toFloat(), (float) size * 0.125f);
+    return icon;
+}
+
+int writePng (const juce::Image& image, const char* path)
+{
+    const juce::File out = juce::File::getCurrentWorkingDirectory().getChildFile (path);
+    out.deleteFile();
+    juce::FileOutputStream stream (out);
+    juce::PNGImageFormat png;
+    if (! stream.openedOk() || ! png.writeImageToStream (image, stream))
+    {
+        std::cerr << "vessa-picture: could not write " << out.getFullPathName() << "\n";
+        return 1;
+    }
+    stream.flush();
+    std::cout << out.getFullPathName() << ": " << image.getWidth() << " x " << image.getHeight() << ", " << stream.getPosition() << " bytes\n";
+    return 0;
+}
 } // namespace
 
 int main (int argc, char* argv[])
 {
+    if (argc == 5 && juce::String (argv[1]) == "--icon")
+    {
+        const auto picture = juce::ImageFileFormat::loadFrom (juce::File::getCurrentWorkingDirectory().getChildFile (argv[2]));
+        const int size = std::atoi (argv[4]);
+        if (! picture.isValid() || size < 16 || size > juce::jmin (picture.getWidth(), picture.getHeight()))
+        {
+            std::cerr << "vessa-picture: no picture in " << argv[2] << ", or an icon size outside 16 .. its shorter side\n";
+            return 2;
+        }
+        return writePng (makeIcon (picture, size), argv[3]);
+    }
+
     if (argc != 2 && argc != 4)
     {
-        std::cerr << "usage: vessa-picture OUT.png [WIDTH HEIGHT]\n";
+        std::cerr << "usage: vessa-picture OUT.png [WIDTH HEIGHT]\n       vessa-picture --icon IN.png OUT.png SIZE\n";
         return 2;
     }
     const int width = argc == 4 ? std::atoi (argv[2]) : 1440;
@@ -148,16 +232,5 @@ int main (int argc, char* argv[])
         return 2;
     }
 
-    const juce::File out = juce::File::getCurrentWorkingDirectory().getChildFile (argv[1]);
-    out.deleteFile();
-    juce::FileOutputStream stream (out);
-    juce::PNGImageFormat png;
-    if (! stream.openedOk() || ! png.writeImageToStream (makePicture (width, height), stream))
-    {
-        std::cerr << "vessa-picture: could not write " << out.getFullPathName() << "\n";
-        return 1;
-    }
-    stream.flush();
-    std::cout << out.getFullPathName() << ": " << width << " x " << height << ", " << stream.getPosition() << " bytes\n";
-    return 0;
+    return writePng (makePicture (width, height), argv[1]);
 }
