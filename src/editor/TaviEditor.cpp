@@ -403,8 +403,7 @@ bool TaviEditor::setZoom (int percent, bool remember)
 
 bool TaviEditor::keyStateChanged (bool)
 {
-    // P, F, N and V are polled by the timer while the pointer is over the panel.
-    return false;
+    return pollHeldKeys();
 }
 
 //==============================================================================
@@ -461,6 +460,7 @@ void TaviEditor::pollProcessor()
     const auto mouse = surface.getMouseXYRelative();
     if (surface.isMouseOver (true) || surface.getLocalBounds().contains (mouse))
         pollHeldKeys();
+    updateGrab();
     followStepRecord (d);
     refreshScreen();
     refreshSeq();
@@ -506,11 +506,6 @@ void TaviEditor::followStepRecord (const ProcessorLink::Display& d)
     }
     refreshSeq();
     refreshScreen();
-}
-
-void TaviEditor::pollHeldKeys()
-{
-    // The held P, F, N and V keys arrive with the gesture keys.
 }
 
 void TaviEditor::arm (int track)
@@ -615,6 +610,7 @@ void TaviEditor::refreshSeq()
     row.length = length;
     row.muteMode = muteMode;
     row.patternMode = patternMode;
+    row.blocked = noteKeyHeld || velocityKeyHeld;
     for (int k = 0; k < 16; ++k)
     {
         const auto& st = visible[(size_t) k];
@@ -722,6 +718,12 @@ void TaviEditor::toggleFunction()
     functionLatched = ! functionLatched;
     funcKey.setLit (functionLatched);
     refreshSeq(); // the transport keys show their second functions
+}
+
+void TaviEditor::setLockOn (bool on)
+{
+    if (on != lockOn)
+        toggleLock();
 }
 
 void TaviEditor::toggleLock()

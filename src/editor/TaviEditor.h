@@ -12,6 +12,7 @@
 // does too. Message thread only.
 
 #include <array>
+#include <climits>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -82,7 +83,30 @@ public:
     void refreshScreen();
     void refreshSeq();
     void updatePresetField();
-    void pollHeldKeys();
+    // The held keys P, F, N and V and what they read: the keyboard, the pointer in
+    // screen pixels, shift and a millisecond clock. Tests put their own source here.
+    struct HeldKeySource
+    {
+        std::function<bool (juce::juce_wchar)> isDown; // a letter key, in either case
+        std::function<juce::Point<float>()> pointer;
+        std::function<bool()> shift;
+        std::function<juce::int64()> now;
+    };
+    static HeldKeySource systemKeys();
+    void setHeldKeySource (HeldKeySource);
+    // Reads F, N, V and P and acts on changes; true when P acted.
+    bool pollHeldKeys();
+
+    // N and V reach for the trig under the pointer and drag its first note or velocity.
+    enum class Grab
+    {
+        none,
+        note,
+        velocity
+    };
+    void beginKeyGrab (Grab kind);
+    Grab getGrab() const noexcept { return grab.kind; }
+    bool isLockOn() const noexcept { return lockOn; }
     void loadSample (const juce::String& path);
 
     // The band values' rule for a parameter: stepped parameters move by whole steps
@@ -249,6 +273,20 @@ private:
     int selectedStep = -1;
     bool functionLatched = false, functionHeld = false;
     bool lockOn = false;
+    HeldKeySource heldKeys = systemKeys();
+    bool lockKeyHeld = false, lockWasOnAtPress = false;
+    juce::int64 lockKeyPressTime = 0;
+    bool noteKeyHeld = false, velocityKeyHeld = false;
+    struct GrabState
+    {
+        Grab kind = Grab::none;
+        int step = -1;  // absolute step of the armed track
+        int startY = 0; // pointer y in screen pixels when it began
+        int startNote = 60, startVelocity = 100;
+        int lastValue = INT_MIN; // skips writing the same value again
+    } grab;
+    void updateGrab();
+    void setLockOn (bool on);
     std::array<bool, tavi::kNumParams> lockedParams {};
     std::array<bool, tavi::kNumParams> learnMark {};
     juce::String hint;
