@@ -4,6 +4,7 @@
 // shortest span; zone edits go through the processor's zone rebuild.
 
 #include "editor/TaviEditor.h"
+#include "ui/TypedValue.h"
 
 #include "editor/PanelLayout.h"
 #include "ui/Palette.h"
@@ -131,6 +132,8 @@ void TaviEditor::showSub (int sub)
             const int p = cell.param;
             knob->lockedFlag = &lockedParams[(size_t) p];
             knob->learnFlag = &learnMark[(size_t) p];
+            knob->getSlider().onMenu = [this, p] { showParamMenu (p); };
+            knob->onRefused = [this] (const juce::String& why) { setHint (why); };
             knob->onRemoveLock = [this, p] {
                 const int s = link.display().lockStep;
                 if (s >= 0)
@@ -799,4 +802,99 @@ void TaviEditor::wireScreen()
             refreshScreen();
         }
     };
+    screen.onAltClick = [this] (int c) { typeIntoCell (c); };
+    screen.onMenu = [this] (int c) {
+        if (c >= 0 && c <= 7 && cells[(size_t) c].param != nullptr)
+            showParamMenu (cells[(size_t) c].index);
+    };
+}
+
+//==============================================================================
+void TaviEditor::typeIntoCell (int cell)
+{
+    if (cell < 0 || cell > 7 || cells[(size_t) cell].param == nullptr)
+        return;
+    const int index = cells[(size_t) cell].index;
+    const auto label = currentSub().subpage.cells[(size_t) cell].label;
+    auto* window = new juce::AlertWindow (label, {}, juce::MessageBoxIconType::NoIcon);
+    window->addTextEditor ("v", cells[(size_t) cell].param->getCurrentValueAsText());
+    window->addButton ("Set", 1, juce::KeyPress (juce::KeyPress::returnKey));
+    window->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
+    typingWindow.reset (window);
+    window->enterModalState (true, juce::ModalCallbackFunction::create ([safe = juce::Component::SafePointer<TaviEditor> (this), index, label] (int result) {
+                                 if (safe == nullptr || safe->typingWindow == nullptr)
+                                     return;
+                                 const auto* editor = safe->typingWindow->getTextEditor ("v");
+                                 const auto text = editor != nullptr ? editor->getText() : juce::String();
+                                 safe->typingWindow.reset();
+                                 if (result == 1)
+                                     safe->setTypedValue (index, label, text);
+                             }),
+                             false);
+}
+
+bool TaviEditor::setTypedValue (int index, const juce::String& label, const juce::String& text)
+{
+    auto* p = link.parameter (index);
+    if (p == nullptr)
+        return false;
+    const auto value = typedValue (*p, text);
+    if (! value.has_value())
+    {
+        setHint (acceptedValues (*p, label));
+        return false;
+    }
+    p->beginChangeGesture();
+    p->setValueNotifyingHost (*value);
+    p->endChangeGesture();
+    refreshScreen();
+    return true;
+}
+
+juce::PopupMenu TaviEditor::paramMenu (int index)
+{
+    juce::PopupMenu menu;
+    if (index < 0 || index >= kNumParams)
+        return menu;
+    menu.addItem (1, learnMark[(size_t) index] ? "Stop MIDI learn" : "MIDI learn");
+    if (const int cc = link.controllerOf (index); cc >= 0)
+        menu.addItem (2, "Clear MIDI CC " + juce::String (cc));
+    if (link.display().lockStep >= 0 && lockedParams[(size_t) index])
+        menu.addItem (3, "Remove the lock on this step");
+    return menu;
+}
+
+void TaviEditor::showParamMenu (int index)
+{
+    if (index < 0 || index >= kNumParams)
+        return;
+    const bool learning = learnMark[(size_t) index];
+    paramMenu (index).showMenuAsync (juce::PopupMenu::Options().withTargetComponent (this).withMousePosition(),
+                                     [safe = juce::Component::SafePointer<TaviEditor> (this), index, learning] (int id) {
+        if (safe != nullptr && id > 0)
+            safe->chooseParamMenu (index, id, learning);
+    });
+}
+
+void TaviEditor::chooseParamMenu (int index, int id, bool wasLearning)
+{
+    if (index < 0 || index >= kNumParams)
+        return;
+    if (id == 1)
+    {
+        if (wasLearning)
+            link.stopLearning();
+        else
+        {
+            link.startLearning (index);
+            setHint ("move a controller to bind it");
+        }
+    }
+    else if (id == 2)
+        link.clearLearned (index);
+    else if (id == 3)
+    {
+        if (const int s = link.display().lockStep; s >= 0)
+            link.removeLock (s, index);
+    }
 }

@@ -105,6 +105,15 @@ public:
         velocity
     };
     void beginKeyGrab (Grab kind);
+
+    // Typing a value (alt-click on a cell) and the parameter's menu (right click on a
+    // cell or knob): MIDI learn, clearing a learned controller, removing a lock.
+    void typeIntoCell (int cell);
+    juce::AlertWindow* getTypingWindow() const noexcept { return typingWindow.get(); }
+    bool setTypedValue (int index, const juce::String& label, const juce::String& text);
+    void showParamMenu (int index);
+    juce::PopupMenu paramMenu (int index);
+    void chooseParamMenu (int index, int id, bool wasLearning);
     Grab getGrab() const noexcept { return grab.kind; }
     bool isLockOn() const noexcept { return lockOn; }
     void loadSample (const juce::String& path);
@@ -286,6 +295,7 @@ private:
         int lastValue = INT_MIN; // skips writing the same value again
     } grab;
     void updateGrab();
+    std::unique_ptr<juce::AlertWindow> typingWindow;
     void setLockOn (bool on);
     std::array<bool, tavi::kNumParams> lockedParams {};
     std::array<bool, tavi::kNumParams> learnMark {};

@@ -1,4 +1,5 @@
 #include "ui/Knob.h"
+#include "ui/TypedValue.h"
 
 #include "ui/Palette.h"
 #include "ui/Type.h"
@@ -87,7 +88,8 @@ Knob::Knob (juce::AudioProcessorValueTreeState& tree, const juce::String& id, ju
             onHover();
     };
 
-    if (auto* param = tree.getParameter (parameterId))
+    parameter = tree.getParameter (parameterId);
+    if (auto* param = parameter)
     {
         attachment = std::make_unique<juce::SliderParameterAttachment> (*param, slider, tree.undoManager);
         slider.setTitle (param->getName (64));
@@ -169,7 +171,7 @@ void Knob::openInlineEditor()
     ed.setColour (juce::TextEditor::textColourId, col::textOnVoid);
     ed.setTitle (slider.getTitle());
     ed.setText (slider.getTextFromValue (slider.getValue()), false);
-    ed.onReturnKey = [this] { closeInlineEditor (true); };
+    ed.onReturnKey = [this] { closeInlineEditor (true, true); };
     ed.onFocusLost = [this] { closeInlineEditor (true); };
     ed.onEscapeKey = [this] { closeInlineEditor (false); };
     addAndMakeVisible (ed);
@@ -178,16 +180,27 @@ void Knob::openInlineEditor()
     ed.grabKeyboardFocus();
 }
 
-void Knob::closeInlineEditor (bool commit)
+void Knob::closeInlineEditor (bool commit, bool stayIfRefused)
 {
     if (inlineEditor == nullptr || closing)
         return;
     closing = true;
-    if (commit)
+    if (commit && parameter != nullptr)
     {
-        const auto text = inlineEditor->getText();
-        juce::Slider::ScopedDragNotification gesture (slider);
-        slider.setValue (slider.getValueFromText (text), juce::sendNotificationSync);
+        const auto value = typedValue (*parameter, inlineEditor->getText());
+        if (! value.has_value() && onRefused)
+            onRefused (acceptedValues (*parameter, label));
+        if (! value.has_value() && stayIfRefused)
+        {
+            closing = false;
+            inlineEditor->selectAll();
+            return;
+        }
+        if (value.has_value())
+        {
+            juce::Slider::ScopedDragNotification gesture (slider);
+            slider.setValue (parameter->convertFrom0to1 (*value), juce::sendNotificationSync);
+        }
     }
     inlineEditor->setVisible (false);
     // The editor may be the one calling us: it is deleted after this call returns.

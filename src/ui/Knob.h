@@ -44,6 +44,8 @@ public:
     std::function<void()> onHover;
     const bool* lockedFlag = nullptr;
     std::function<void()> onRemoveLock;
+    // Typed text that names no value: the field stays open and this hears what is accepted.
+    std::function<void (const juce::String&)> onRefused;
     const bool* learnFlag = nullptr;
     float valueFontSize = 12.0f;
 
@@ -63,11 +65,13 @@ public:
     void openInlineEditor();
 
 private:
-    void closeInlineEditor (bool commit);
+    // Refused text keeps the field open after Return; losing focus closes it unchanged.
+    void closeInlineEditor (bool commit, bool stayIfRefused = false);
     juce::Rectangle<int> editorBounds() const;
 
     juce::String parameterId;
     juce::String label;
+    juce::RangedAudioParameter* parameter = nullptr;
     KnobSlider slider;
     std::unique_ptr<juce::SliderParameterAttachment> attachment;
     std::unique_ptr<juce::TextEditor> inlineEditor;

@@ -1,0 +1,180 @@
+// Typing a value and the parameter menu as a musician uses them: the forms people type
+// ("1k", "250ms", "-6dB", "C#3", a choice by name) land on the value, text that names
+// none is refused with what is accepted; the menu learns a controller end to end
+// through the processor, clears it, and removes a lock on the held step.
+
+#include <gtest/gtest.h>
+
+#include "MessagePump.h"
+#include "PanelMouse.h"
+#include "core/PluginProcessor.h"
+#include "editor/ProcessorLink.h"
+#include "editor/TaviEditor.h"
+#include "ui/TypedValue.h"
+
+using namespace tavi;
+
+namespace
+{
+juce::StringArray itemsOf (const juce::PopupMenu& menu)
+{
+    juce::StringArray out;
+    juce::PopupMenu::MenuItemIterator it (menu);
+    while (it.next())
+        out.add (it.getItem().text);
+    return out;
+}
+
+struct ValueEditingTest : ::testing::Test
+{
+    void SetUp() override
+    {
+        mapDir.createDirectory();
+        processor.midiMap.useFile (mapFile());
+        ed.reset (dynamic_cast<TaviEditor*> (processor.createEditor()));
+    }
+    void TearDown() override
+    {
+        juce::PopupMenu::dismissAllActiveMenus();
+        ed.reset();
+        mapDir.deleteRecursively();
+    }
+
+    juce::File mapFile() const { return mapDir.getChildFile ("midi-map.xml"); }
+    float raw (int index) { return link.paramValue (index); }
+
+    void controller (int cc, int value)
+    {
+        juce::AudioBuffer<float> buffer (2, 64);
+        juce::MidiBuffer midi;
+        midi.addEvent (juce::MidiMessage::controllerEvent (1, cc, value), 0);
+        processor.processBlock (buffer, midi);
+        processor.timerCallback();
+    }
+
+    juce::File mapDir = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                            .getChildFile ("kolt-learn-" + juce::String::toHexString (juce::Random::getSystemRandom().nextInt64()));
+    TaviProcessor processor;
+    ProcessorLink link { processor };
+    std::unique_ptr<TaviEditor> ed;
+};
+} // namespace
+
+TEST_F (ValueEditingTest, TypedTextLandsOnTheValueOrIsRefused)
+{
+    struct Case
+    {
+        int index;
+        const char* text;
+        std::optional<float> expected; // in the parameter's own units; none: refused
+    };
+    const int wave = oscParam (0, oscField::wave);
+    const Case cases[] = {
+        { pid::fACutoff, "1k", 1000.0f },
+        { pid::fACutoff, "1.5 kHz", 1500.0f },
+        { pid::fACutoff, "440", 440.0f },
+        { pid::envAA, "250ms", 0.25f },
+        { pid::volume, "-6dB", -6.0f },
+        { pid::osc1KeyLo, "C#3", 61.0f },
+        { pid::pan, "L 30", -30.0f },
+        { pid::pan, "c", 0.0f },
+        { wave, "square", 1.0f },
+        { pid::seqOn, "ON", 1.0f },
+        { pid::fACutoff, "loud", std::nullopt },
+        { pid::fACutoff, "", std::nullopt },
+        { wave, "banana", std::nullopt },
+        { pid::seqOn, "maybe", std::nullopt },
+    };
+    for (const auto& c : cases)
+    {
+        auto* p = link.parameter (c.index);
+        ASSERT_NE (p, nullptr);
+        const auto v = typedValue (*p, c.text);
+        ASSERT_EQ (v.has_value(), c.expected.has_value()) << paramId (c.index) << " \"" << c.text << "\"";
+        if (v.has_value())
+        {
+            EXPECT_NEAR (p->convertFrom0to1 (*v), *c.expected, std::abs (*c.expected) * 0.01f + 0.01f) << c.text;
+        }
+    }
+}
+
+TEST_F (ValueEditingTest, RefusedTextKeepsTheValueAndSaysWhatIsAccepted)
+{
+    ed->showPage (2); // SHAPE / FILTER A: the cutoff under cell 2
+    auto* knob = ed->getKnob (1);
+    ASSERT_NE (knob, nullptr);
+    const float before = raw (pid::fACutoff);
+
+    knob->openInlineEditor();
+    ASSERT_TRUE (knob->isTyping());
+    knob->getInlineEditor()->setText ("loud", false);
+    knob->getInlineEditor()->onReturnKey();
+    EXPECT_TRUE (knob->isTyping()); // still open for another try
+    EXPECT_FLOAT_EQ (raw (pid::fACutoff), before);
+    EXPECT_TRUE (ed->getHint().contains ("takes")) << ed->getHint();
+    EXPECT_TRUE (ed->getHint().contains ("Hz")) << ed->getHint();
+
+    knob->getInlineEditor()->setText ("2k", false);
+    knob->getInlineEditor()->onReturnKey();
+    EXPECT_NEAR (raw (pid::fACutoff), 2000.0f, 20.0f);
+
+    // The screen's typed-value dialog: Set with the text in its field.
+    ed->typeIntoCell (1);
+    auto* window = ed->getTypingWindow();
+    ASSERT_NE (window, nullptr);
+    ASSERT_NE (window->getTextEditor ("v"), nullptr);
+    window->getTextEditor ("v")->setText ("500 Hz", false);
+    window->exitModalState (1);
+    test::pumpMessages (50);
+    EXPECT_EQ (ed->getTypingWindow(), nullptr);
+    EXPECT_NEAR (raw (pid::fACutoff), 500.0f, 5.0f);
+    ed->typeIntoCell (1);
+    ed->getTypingWindow()->getTextEditor ("v")->setText ("1", false);
+    ed->getTypingWindow()->exitModalState (0); // Cancel
+    test::pumpMessages (50);
+    EXPECT_NEAR (raw (pid::fACutoff), 500.0f, 5.0f);
+}
+
+TEST_F (ValueEditingTest, TheMenuLearnsAControllerEndToEndAndClearsIt)
+{
+    const int index = pid::fACutoff;
+    EXPECT_EQ (itemsOf (ed->paramMenu (index)), juce::StringArray ("MIDI learn"));
+
+    ed->chooseParamMenu (index, 1, false);
+    EXPECT_EQ (link.display().learning, index);
+    ed->pollProcessor();
+    EXPECT_EQ (itemsOf (ed->paramMenu (index)), juce::StringArray ("Stop MIDI learn"));
+
+    controller (21, 0); // the first controller moved binds
+    controller (21, 127);
+    EXPECT_EQ (link.controllerOf (index), 21);
+    EXPECT_FLOAT_EQ (link.parameter (index)->getValue(), 1.0f);
+    ed->pollProcessor();
+    EXPECT_EQ (itemsOf (ed->paramMenu (index)), juce::StringArray ("MIDI learn", "Clear MIDI CC 21"));
+    EXPECT_EQ (MidiMap (mapFile()).controllerOf (index), 21); // a new instance reads it back
+
+    ed->chooseParamMenu (index, 2, false);
+    EXPECT_EQ (link.controllerOf (index), -1);
+    EXPECT_EQ (MidiMap (mapFile()).controllerOf (index), -1);
+
+    // Learning again and choosing "Stop MIDI learn" leaves nothing waiting.
+    ed->chooseParamMenu (index, 1, false);
+    ed->pollProcessor();
+    ed->chooseParamMenu (index, 1, true);
+    EXPECT_EQ (link.display().learning, -1);
+}
+
+TEST_F (ValueEditingTest, TheMenuRemovesALockOnTheHeldStep)
+{
+    test::click (ed->getBandKey ("LOCK"));
+    auto& row = ed->getTrigRow();
+    test::click (row, row.slotBounds (2).getCentre());
+    ed->showPage (2);
+    ed->getKnob (1)->getSlider().keyPressed (juce::KeyPress (juce::KeyPress::upKey));
+    ed->pollProcessor();
+    ASSERT_EQ (link.step (0, 2).lockCount, 1);
+    EXPECT_TRUE (itemsOf (ed->paramMenu (pid::fACutoff)).contains ("Remove the lock on this step"));
+    EXPECT_FALSE (itemsOf (ed->paramMenu (pid::fARes)).contains ("Remove the lock on this step"));
+    ed->chooseParamMenu (pid::fACutoff, 3, false);
+    EXPECT_EQ (link.step (0, 2).lockCount, 0);
+}
