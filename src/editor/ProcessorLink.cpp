@@ -128,6 +128,17 @@ bool ProcessorLink::hasPattern (int index) const noexcept
     return index >= 0 && index < kNumPatterns && processor.patternSlots[(size_t) index] != nullptr;
 }
 
+bool ProcessorLink::copyPattern (int index, SeqData& out) const
+{
+    if (! hasPattern (index))
+        return false;
+    const juce::SpinLock::ScopedLockType lock (processor.seqLock);
+    out = index == processor.currentPattern.load() ? processor.liveSeq : processor.patternSlots[(size_t) index]->seq;
+    return true;
+}
+
+double ProcessorLink::sampleRate() const noexcept { return processor.getSampleRate(); }
+
 void ProcessorLink::stashLivePattern() { processor.stashLivePattern(); }
 void ProcessorLink::toggleMute (int track) { processor.toggleMute (track); }
 void ProcessorLink::armTrack (int track) { processor.armTrack (track); }

@@ -87,6 +87,11 @@ public:
     // Patterns, mutes, tracks and their sounds.
     void selectPattern (int index);
     bool hasPattern (int index) const noexcept;
+    // A stored pattern's steps (the live ones for the current pattern), copied under
+    // seqLock; false when the slot is empty.
+    bool copyPattern (int index, SeqData& out) const;
+    // The rate the host plays at, 0 before it has prepared the processor.
+    double sampleRate() const noexcept;
     void stashLivePattern();
     void toggleMute (int track);
     void armTrack (int track);

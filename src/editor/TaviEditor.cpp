@@ -91,6 +91,14 @@ TaviEditor::TaviEditor (juce::AudioProcessor& audioProcessor, ProcessorLink seam
     lockKey.onClick = [this] { toggleLock(); };
     muteKey.onClick = [this] { toggleMute(); };
     ptnKey.onClick = [this] { togglePattern(); };
+    ptnKey.onMenu = [this] {
+        patternMenu().showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&ptnKey),
+                                     [safe = juce::Component::SafePointer<TaviEditor> (this)] (int id) {
+            if (safe != nullptr && id > 0)
+                safe->choosePatternMenu (id);
+        });
+    };
+    ptnKey.onDragOut = [this] { dragPatternOut(); };
 
     const auto& table = pages();
     for (int i = 0; i < (int) table.size(); ++i)
@@ -182,6 +190,7 @@ TaviEditor::~TaviEditor()
 {
     setLookAndFeel (nullptr);
     stopTimer();
+    dragFile.deleteFile();
 }
 
 //==============================================================================

@@ -35,6 +35,7 @@
 #include "editor/panel/WaveformPainter.h"
 #include "editor/panel/ZonePainter.h"
 #include "params/ParamTable.h"
+#include "sequencer/MidiExport.h"
 #include "sampler/SampleEngine.h"
 #include "ui/Knob.h"
 #include "ui/ManualView.h"
@@ -147,6 +148,16 @@ public:
     void chooseStepMenu (int step, int id);
     juce::PopupMenu trackMenu (int track);
     void chooseTrackMenu (int track, int id);
+    // The pattern leaves as MIDI: PTN's right-click menu, the file chooser's answer,
+    // and the drag of the PTN key out of the window. Failures read "Export failed: ..."
+    // on the hint line.
+    juce::PopupMenu patternMenu() const;
+    void choosePatternMenu (int id);
+    bool exportPatternTo (const juce::File& file);
+    bool exportAllPatternsTo (const juce::File& folder);
+    // Writes the current pattern into the drag folder and returns the file ({} on failure).
+    juce::File writeDragFile();
+    void setDragFolder (const juce::File& folder) { dragFolder = folder; }
     const CellBind& getCellBind (int cell) const noexcept { return cells[(size_t) juce::jlimit (0, 7, cell)]; }
     int getSelectedStep() const noexcept { return selectedStep; }
     int getZoneIndex() const noexcept { return zoneIndex; }
@@ -338,6 +349,12 @@ private:
     juce::String shownHint;
     int fullRepaints = 0;
     int windowPaints = 0;
+
+    // MIDI export: the open chooser, the folder of files dragged out and the last one.
+    std::unique_ptr<juce::FileChooser> exportChooser;
+    juce::File exportFolder, dragFolder, dragFile;
+    tavi::MidiExportSettings exportSettings() const;
+    void dragPatternOut();
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TaviEditor)
 };

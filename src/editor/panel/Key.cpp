@@ -1,5 +1,7 @@
 #include "editor/panel/Key.h"
 
+#include <utility>
+
 #include "ui/Palette.h"
 #include "ui/Type.h"
 
@@ -90,8 +92,29 @@ void Key::mouseExit (const juce::MouseEvent&)
     repaint();
 }
 
+void Key::mouseDown (const juce::MouseEvent& e)
+{
+    pressTaken = false;
+    if (e.mods.isPopupMenu() && onMenu)
+    {
+        pressTaken = true;
+        onMenu();
+    }
+}
+
+void Key::mouseDrag (const juce::MouseEvent& e)
+{
+    if (! pressTaken && onDragOut && ! getLocalBounds().contains (e.getPosition()))
+    {
+        pressTaken = true;
+        onDragOut();
+    }
+}
+
 void Key::mouseUp (const juce::MouseEvent& e)
 {
+    if (std::exchange (pressTaken, false))
+        return;
     if (getLocalBounds().contains (e.getPosition()) && onClick)
         onClick();
 }
@@ -114,6 +137,11 @@ std::unique_ptr<juce::AccessibilityHandler> Key::createAccessibilityHandler()
         if (onClick)
             onClick();
     });
+    if (onMenu)
+        actions.addAction (juce::AccessibilityActionType::showMenu, [this] {
+            if (onMenu)
+                onMenu();
+        });
     // A lit key reads as on: SEQ, LOCK, MUTE and the current page are toggles to the ear.
     struct KeyHandler : juce::AccessibilityHandler
     {

@@ -16,6 +16,11 @@ public:
     explicit Key (juce::String label = {}, bool small = false);
 
     std::function<void()> onClick;
+    // A right click (ctrl-click on a Mac) calls onMenu on the press instead of a click.
+    std::function<void()> onMenu;
+    // Called once per press when the pointer, held down, leaves the key: the start of a
+    // drag out of the panel; the release then clicks nothing.
+    std::function<void()> onDragOut;
 
     void setLabel (const juce::String& text);
     const juce::String& getLabel() const noexcept { return label; }
@@ -32,6 +37,8 @@ public:
     void paint (juce::Graphics&) override;
     void mouseEnter (const juce::MouseEvent&) override;
     void mouseExit (const juce::MouseEvent&) override;
+    void mouseDown (const juce::MouseEvent&) override;
+    void mouseDrag (const juce::MouseEvent&) override;
     void mouseUp (const juce::MouseEvent&) override;
     bool keyPressed (const juce::KeyPress&) override;
     void focusGained (FocusChangeType) override { repaint(); }
@@ -41,6 +48,7 @@ public:
 private:
     juce::String label;
     bool small = false, lit = false, hover = false;
+    bool pressTaken = false; // the press opened a menu or started a drag
     juce::Colour colour;
     int widthCache = -1;
 };
