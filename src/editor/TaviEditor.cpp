@@ -91,6 +91,7 @@ TaviEditor::TaviEditor (juce::AudioProcessor& audioProcessor, ProcessorLink seam
     lockKey.onClick = [this] { toggleLock(); };
     muteKey.onClick = [this] { toggleMute(); };
     ptnKey.onClick = [this] { togglePattern(); };
+    randKey.onClick = [this] { randomise (functionLatched); };
 
     const auto& table = pages();
     for (int i = 0; i < (int) table.size(); ++i)
