@@ -9,9 +9,12 @@
 #include <set>
 
 #include "PanelMouse.h"
+#include "PanelShot.h"
 #include "core/PluginProcessor.h"
+#include "editor/PanelLayout.h"
 #include "editor/Randomiser.h"
 #include "editor/TaviEditor.h"
+#include "ui/Palette.h"
 
 using namespace tavi;
 
@@ -270,6 +273,17 @@ TEST_F (RandKeyTest, RandThrowsTheWholePatternAndUndoRestoresItExactly)
         EXPECT_EQ (after->tracks[0].steps[i].trig, i % 4 == 0 ? 1 : 0);
     EXPECT_TRUE (ed->hasUndo());
     EXPECT_EQ (ed->getUndoLabel(), "RANDOM");
+
+    // The row shows the pulse at once: the beats lit, the steps between them dark.
+    ed->setZoom (100, false);
+    const auto shot = test::shoot (*ed, 1.0f, "rand-throw");
+    for (int k = 0; k < 8; ++k)
+    {
+        const auto at = ed->getTrigRow().slotBounds (k).getTopLeft() + panel::layout::trigRow.getPosition().toFloat();
+        const auto c = shot.at (at.x + 6.0f, at.y + 6.0f);
+        const bool lit = test::colourNear (c, panel::pc::accentSoft, 6) || test::colourNear (c, panel::pc::accent, 6);
+        EXPECT_EQ (lit, k % 4 == 0) << k;
+    }
 
     // Undo brings back the sequence before the throw, byte for byte, once.
     ed->undoLast();
