@@ -120,6 +120,9 @@ void TaviProcessor::runSequencer (int n, BlockEventList& events) noexcept
     for (int t = 0; t < kNumTracks; ++t)
         playSteps[(size_t) t].store (sequencer.currentStep (t), std::memory_order_relaxed);
     armedPlayStep.store (sequencer.currentStep (seqSettings.track), std::memory_order_relaxed);
+    recordTrack.store (seqSettings.track, std::memory_order_relaxed);
+    recordTranspose.store (seqSettings.transpose, std::memory_order_relaxed);
+    recordPosition.store (sequencer.position (seqSettings.track), std::memory_order_relaxed);
 }
 
 void TaviProcessor::pressKey (int note) noexcept
@@ -162,6 +165,7 @@ void TaviProcessor::gatherMidi (const juce::MidiBuffer& midi, int n, BlockEventL
             if (! sequencerOn)
                 events.add ({ offset, BlockEvent::liveNoteOn, msg.getNoteNumber(), (float) msg.getVelocity() / 127.0f, -1, -1 });
             pressKey (msg.getNoteNumber());
+            recordNoteAt (msg.getNoteNumber(), (float) msg.getVelocity() / 127.0f, n - offset);
         }
         else if (msg.isNoteOff())
         {

@@ -274,6 +274,7 @@ void TaviProcessor::panelNoteOn (int note, float)
 {
     // Panel notes always play at the same velocity.
     constexpr float velocity = 0.85f;
+    recordNote (note, velocity);
     const int n = note >= 0 && note <= 126 ? note : 127;
     const juce::SpinLock::ScopedLockType lock (panelNoteLock);
     panelNotes.emplace_back (n, velocity);

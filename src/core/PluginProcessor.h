@@ -99,6 +99,11 @@ public:
     void panelNoteOn (int note, float velocity = 0.85f);
     void panelNoteOff (int note);
 
+    // Live and step recording (audio thread for MIDI, message thread for the panel):
+    // writes a played note into the armed track, velocity 0..1. Grid mode, and live
+    // mode with the sequencer stopped, record nothing. Takes seqLock for the update.
+    void recordNote (int note, float velocity) noexcept;
+
     // Start of each block (audio thread): settings from the snapshot; switching the
     // sequencer on releases the notes being played live.
     void applySeqParams() noexcept;
@@ -203,6 +208,9 @@ private:
     void pressKey (int note) noexcept;
     void releaseKey (int note) noexcept;
     void gatherPanelNotes (tavi::BlockEventList& events) noexcept;
+    // samplesBeforeEnd: how long before the end of the block just run the note came,
+    // so a MIDI note is placed by the position at its own sample.
+    void recordNoteAt (int note, float velocity, int samplesBeforeEnd) noexcept;
 
     void pushRowToParams (const float* row);
     bool swapPattern (int index) noexcept;
@@ -218,6 +226,12 @@ private:
     void runEffects (float* left, float* right, int numSamples) noexcept;
 
     void sanitiseRestoredValues (tavi::PatternSlot& slot);
+
+    // What a recorded note needs of the last block: the armed track, key-follow's
+    // transpose and the armed track's position in steps at the block's end.
+    std::atomic<int> recordTrack { 0 };
+    std::atomic<int> recordTranspose { 0 };
+    std::atomic<double> recordPosition { 0.0 };
 
     // Everything below belongs to the audio thread (prepareToPlay and processBlock).
 

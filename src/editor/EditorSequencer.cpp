@@ -230,6 +230,58 @@ void TaviEditor::undoLast()
 }
 
 //==============================================================================
+void TaviEditor::randomiseTrack (Track& track, int index, int root, const int* scale, int scaleCount)
+{
+    const LockSource params {
+        [this] (int p) { return link.paramValue (p); },
+        [this] (int p) {
+        auto* param = link.parameter (p);
+        return param != nullptr ? param->getNormalisableRange() : juce::NormalisableRange<float> (0.0f, 1.0f);
+        },
+        };
+    tavi::randomiseTrack (track, index, { root, scale, scaleCount }, random, params);
+}
+
+void TaviEditor::randomise (bool oneTrack)
+{
+    if (functionLatched)
+    {
+        functionLatched = false;
+        funcKey.setLit (false);
+    }
+    const auto key = pickRandomKey (random);
+
+    if (undo.wholeSequence == nullptr)
+        undo.wholeSequence = std::make_unique<SeqData>();
+    link.readSequence ([this] (const SeqData& seq) { *undo.wholeSequence = seq; });
+    undo.kind = UndoSnapshot::sequence;
+    undo.label = "RANDOM";
+
+    // Built aside and copied in at once, so the audio thread never plays half a throw.
+    if (! oneTrack)
+    {
+        auto thrown = std::make_unique<SeqData>();
+        for (int t = 0; t < kNumTracks; ++t)
+            randomiseTrack (thrown->tracks[t], t, key.root, key.scale, key.scaleCount);
+        link.editSequence ([&] (SeqData& seq) { seq = *thrown; });
+        setHint ("random: the whole pattern, FUNC for one track");
+    }
+    else
+    {
+        const int t = juce::jlimit (0, kNumTracks - 1, armedTrack);
+        auto thrown = std::make_unique<Track>();
+        randomiseTrack (*thrown, t, key.root, key.scale, key.scaleCount);
+        const auto image = std::make_unique<TrackImage> (TrackImage::of (*thrown));
+        link.editSequence ([&] (SeqData& seq) { image->writeTo (seq.tracks[t]); });
+        setHint ("random: track " + juce::String (t + 1));
+    }
+
+    leaveLockAndDeselect();
+    refreshSeq();
+    refreshScreen();
+}
+
+//==============================================================================
 juce::PopupMenu TaviEditor::stepMenu (int s)
 {
     const auto st = link.step (armedTrack, s);

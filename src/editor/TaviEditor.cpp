@@ -99,6 +99,7 @@ TaviEditor::TaviEditor (juce::AudioProcessor& audioProcessor, ProcessorLink seam
         });
     };
     ptnKey.onDragOut = [this] { dragPatternOut(); };
+    randKey.onClick = [this] { randomise (functionLatched); };
 
     const auto& table = pages();
     for (int i = 0; i < (int) table.size(); ++i)

@@ -22,6 +22,7 @@
 #include "editor/Pages.h"
 #include "editor/PanelZoom.h"
 #include "editor/ProcessorLink.h"
+#include "editor/Randomiser.h"
 #include "editor/StepCommands.h"
 #include "editor/panel/GestureLegend.h"
 #include "editor/panel/InlineValue.h"
@@ -141,6 +142,13 @@ public:
     void copyStep (int step);
     void pasteStep (int step);
     void undoLast();
+    // RAND: a new pattern, or with oneTrack only the armed track, undoable as "RANDOM".
+    void randomise (bool oneTrack);
+    // One track from scratch for its place in the pattern, with the panel's values
+    // as the centre of its random locks.
+    void randomiseTrack (tavi::Track& track, int index, int root, const int* scale, int scaleCount);
+    // Throws become repeatable (the editor seeds randomly when it opens).
+    void setRandomSeed (juce::int64 seed) noexcept { random.setSeed (seed); }
     bool hasUndo() const noexcept { return undo.kind != tavi::panel::UndoSnapshot::none; }
     const juce::String& getUndoLabel() const noexcept { return undo.label; }
     // The menus a right click opens, and what choosing item `id` does.
