@@ -92,16 +92,9 @@ std::vector<NoteOn> noteOns (const juce::MidiFile& midi)
     return result;
 }
 
-// Step 0: a 1/4 roll of four hits; step 1: swung 60 %; step 2: six 24ths early.
 void workedExample (SeqPlayer& s)
 {
-    s.set (pid::seqSwing, 60.0f);
-    s.set (pid::seqGate, 80.0f);
-    auto& roll = s.trig (0, 0, 60);
-    roll.retrigRate = 4;
-    roll.retrigHits = 4;
-    s.trig (0, 1, 62);
-    s.trig (0, 2, 64).micro = -6;
+    s.writeWorkedExample();
 }
 
 // Three tracks against each other: swing, micro timing both ways, rolls with decay,

@@ -79,6 +79,19 @@ struct SeqPlayer : LivePlayer
         return result;
     }
 
+    // The worked example: step 1 a 1/4 roll of four hits, step 2 swung 60 %, step 3 six
+    // 24ths early, gate 80 %.
+    void writeWorkedExample()
+    {
+        set (pid::seqSwing, 60.0f);
+        set (pid::seqGate, 80.0f);
+        auto& roll = trig (0, 0, 60);
+        roll.retrigRate = 4;
+        roll.retrigHits = 4;
+        trig (0, 1, 62);
+        trig (0, 2, 64).micro = -6;
+    }
+
     float rangeStart (int index) { return processor.parameters.getParameterRange (paramId (index)).start; }
     float rangeEnd (int index) { return processor.parameters.getParameterRange (paramId (index)).end; }
     float raw (int index) { return processor.parameters.getRawParameterValue (paramId (index))->load(); }

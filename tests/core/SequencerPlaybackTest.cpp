@@ -8,25 +8,11 @@
 using namespace tavi;
 using tavi::test::SeqPlayer;
 
-namespace
-{
-// Step 0: a 1/4 roll of four hits; step 1: swung 60 %; step 2: six 24ths early.
-void writeTimingPattern (SeqPlayer& s)
-{
-    s.set (pid::seqSwing, 60.0f);
-    s.set (pid::seqGate, 80.0f);
-    auto& roll = s.trig (0, 0, 60);
-    roll.retrigRate = 4;
-    roll.retrigHits = 4;
-    s.trig (0, 1, 62);
-    s.trig (0, 2, 64).micro = -6;
-}
-} // namespace
 
 TEST (SequencerPlayback, TheWorkedExampleStartsAndEndsNotesToTheSample)
 {
     SeqPlayer s;
-    writeTimingPattern (s);
+    s.writeWorkedExample();
     s.play (16000, { 1 });
 
     EXPECT_EQ (s.startTimes(), (std::vector<long> { 0, 1500, 3000, 4500, 6600, 10500 }));
@@ -50,7 +36,7 @@ TEST (SequencerPlayback, NoteStartsKeepTheirSampleAtOtherRatesTemposAndBlockSize
     for (const auto& c : cases)
     {
         SeqPlayer s (c.rate, 1500, c.bpm);
-        writeTimingPattern (s);
+        s.writeWorkedExample();
         const double t = c.rate * 60.0 / (c.bpm * 4.0);
         s.play ((long) (3.3 * t), c.sizes);
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "../core/SeqPlayer.h"
+#include "EditorDrive.h"
 #include "PanelMouse.h"
 #include "PanelShot.h"
 #include "PlayingThread.h"
@@ -17,26 +18,12 @@
 
 using namespace tavi;
 using namespace tavi::panel;
+using tavi::test::clickStep;
+using tavi::test::openOn;
+using tavi::test::pressTransport;
 
 namespace
 {
-std::unique_ptr<TaviEditor> openOn (TaviProcessor& p)
-{
-    return std::unique_ptr<TaviEditor> (dynamic_cast<TaviEditor*> (p.createEditor()));
-}
-
-void clickStep (TaviEditor& ed, int slot)
-{
-    auto& row = ed.getTrigRow();
-    test::click (row, row.slotBounds (slot).getCentre());
-}
-
-void pressTransport (TaviEditor& ed, int key)
-{
-    auto& t = ed.getTransport();
-    test::click (t, t.keyBounds (key).getCentre());
-}
-
 int pageNamed (const juce::String& name)
 {
     for (size_t i = 0; i < pages().size(); ++i)

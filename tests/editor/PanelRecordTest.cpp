@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "../core/SeqPlayer.h"
+#include "EditorDrive.h"
 #include "PanelMouse.h"
 #include "PlayingThread.h"
 #include "editor/Pages.h"
@@ -15,20 +16,9 @@
 
 using namespace tavi;
 using namespace tavi::panel;
+using tavi::test::openOn;
+using tavi::test::pressTransport;
 
-namespace
-{
-std::unique_ptr<TaviEditor> openOn (TaviProcessor& p)
-{
-    return std::unique_ptr<TaviEditor> (dynamic_cast<TaviEditor*> (p.createEditor()));
-}
-
-void pressTransport (TaviEditor& ed, int key)
-{
-    auto& t = ed.getTransport();
-    test::click (t, t.keyBounds (key).getCentre());
-}
-} // namespace
 
 TEST (PanelRecord, RecWalksTheModesAndStepRecordingFillsTheLitStepAndMovesOn)
 {

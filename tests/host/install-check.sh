@@ -14,17 +14,9 @@ vst3="Kolt VESSA.vst3"
 lv2="Kolt VESSA.lv2"
 app=com.koltaudio.vessa
 
-for tool in cmake desktop-file-validate lv2info; do
-  command -v "$tool" >/dev/null || { echo "FAIL: $tool not found (scripts/setup.sh installs it)"; exit 1; }
-done
-
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
+# shellcheck source=check-common.sh
+. "$root/tests/host/check-common.sh"
+needs cmake desktop-file-validate lv2info
 
 png_size() { od -An -tu1 -j16 -N8 "$1" | awk '{ print $3 * 256 + $4 "x" $7 * 256 + $8 }'; }
 
@@ -129,8 +121,4 @@ if env -u XDG_CONFIG_HOME HOME="$home" "$root/scripts/uninstall.sh" >/dev/null 2
   fail "uninstall.sh claims success with nothing installed"
 fi
 
-if [ "$failures" -gt 0 ]; then
-  echo "install-check: $failures failures"
-  exit 1
-fi
-echo "install-check: system-wide and per-user installs and the uninstall as expected"
+finish install-check "system-wide and per-user installs and the uninstall as expected"

@@ -11,17 +11,9 @@ host_test=$2
 root=$(cd "$(dirname "$0")/../.." && pwd)
 app=com.koltaudio.vessa
 
-for tool in cmake cpack dpkg dpkg-deb dpkg-shlibdeps desktop-file-validate; do
-  command -v "$tool" >/dev/null || { echo "FAIL: $tool not found (scripts/setup.sh installs it)"; exit 1; }
-done
-
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
+# shellcheck source=check-common.sh
+. "$root/tests/host/check-common.sh"
+needs cmake cpack dpkg dpkg-deb dpkg-shlibdeps desktop-file-validate
 
 "$root/scripts/package.sh" --prebuilt >"$work/package.log" 2>&1 || { cat "$work/package.log"; exit 1; }
 debs=("$release"/kolt-vessa_*.deb)
@@ -76,8 +68,4 @@ dpkg_root --purge kolt-vessa || { cat "$work/dpkg.log"; exit 1; }
 left=$(cd "$target" && find . -mindepth 1 ! -path './var' ! -path './var/lib' ! -path './var/lib/dpkg' ! -path './var/lib/dpkg/*')
 [ -z "$left" ] || fail "purging the package left: $left"
 
-if [ "$failures" -gt 0 ]; then
-  echo "package-check: $failures failures"
-  exit 1
-fi
-echo "package-check: $(basename "$deb") ($(du -k "$deb" | cut -f1) KB) installs, loads in the host and purges cleanly"
+finish package-check "$(basename "$deb") ($(du -k "$deb" | cut -f1) KB) installs, loads in the host and purges cleanly"
