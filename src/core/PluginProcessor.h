@@ -217,7 +217,9 @@ private:
     void resolveEffectParams() noexcept;
     void runEffects (float* left, float* right, int numSamples) noexcept;
 
-    void sanitiseRestoredValues (tavi::PatternSlot& slot);
+    float sanitisedValue (int index, float value) const;
+    void sanitiseRestoredValues (tavi::SeqData& seq) const;
+    void sanitiseRestoredValues (tavi::PatternSlot& slot) const;
 
     // Everything below belongs to the audio thread (prepareToPlay and processBlock).
 
