@@ -239,6 +239,11 @@ private:
     // Per voice, the values its note was built from (kit row plus step locks).
     float voiceParamArrays[tavi::Synth::kNumVoices][tavi::kNumParams] {};
 
+    // The voices (a bit per index) that sequencer notes took at the current sample, so
+    // that each note of a sliding chord glides from a voice of its own (the events come
+    // sorted by sample only). Cleared whenever the voices render on.
+    uint32_t voicesTakenHere = 0;
+
     // MIDI keys held, in the order pressed.
     static constexpr int kMaxHeldKeys = 16;
     int heldKeys[kMaxHeldKeys] {};

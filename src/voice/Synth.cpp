@@ -119,14 +119,18 @@ void Synth::allSoundOff() noexcept
         v.release();
 }
 
-Voice* Synth::findSlideVoice() noexcept
+Voice* Synth::findSlideVoice (int track, uint32_t taken) noexcept
 {
-    const auto newest = [this] (bool heldOnly) {
+    static_assert (kNumVoices <= 32, "one bit of `taken` per voice");
+    const auto newest = [this, track, taken] (bool heldOnly) {
         Voice* best = nullptr;
-        for (auto& v : voices)
-            if (v.source == Voice::sequencer && (heldOnly ? v.isHeld() : v.isActive())
-                && (best == nullptr || v.age <= best->age))
+        for (int i = 0; i < kNumVoices; ++i)
+        {
+            auto& v = voices[i];
+            if (v.source == Voice::sequencer && v.track == track && (taken & (1u << i)) == 0
+                && (heldOnly ? v.isHeld() : v.isActive()) && (best == nullptr || v.age <= best->age))
                 best = &v;
+        }
         return best;
     };
 

@@ -45,9 +45,11 @@ public:
     // Sends every sounding voice to release (MIDI all sound off).
     void allSoundOff() noexcept;
 
-    // The sequencer voice a legato step glides from: the newest held one, else the
-    // newest still releasing; equal ages go to the higher index. Null when none sounds.
-    Voice* findSlideVoice() noexcept;
+    // The voice a legato note of this track glides from: the newest held one of the
+    // track's sequencer voices, else the newest still releasing; equal ages go to the
+    // higher index. Voices whose bit is set in `taken` (by index) are passed over, so
+    // each note of a chord glides from a voice of its own. Null when none is left.
+    Voice* findSlideVoice (int track, uint32_t taken = 0) noexcept;
 
     // The most recently started sounding voice (the effects read its matrix), or null.
     const Voice* newestVoice() const noexcept;

@@ -234,7 +234,9 @@ TEST (Synth, ALegatoSlideOntoAReleasedVoiceResumesAtDecayAndGlides)
     const float releasedLevel = v->envelope (Voice::ampEnvelope).getLevel();
     ASSERT_EQ (v->ampStage(), Envelope::release);
 
-    ASSERT_EQ (synth->findSlideVoice(), v);
+    v->track = 2;
+    ASSERT_EQ (synth->findSlideVoice (2), v);
+    EXPECT_EQ (synth->findSlideVoice (1), nullptr) << "another track's voice";
     v->slide (67, 0.5f, p, 0.1f);
     for (int e = 0; e < Voice::numEnvelopes; ++e)
         EXPECT_EQ (v->envelope (e).getStage(), Envelope::decay);
