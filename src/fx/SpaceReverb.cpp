@@ -99,10 +99,13 @@ void Engine::prepare (double newSampleRate)
         numTaps[(size_t) r] = n;
     }
 
+    // Nothing glides from before the prepare (a tap at another rate may not fit the
+    // lines), nor into the first real controls.
     decaySmoothed = {};
     levelSmoothed = {};
+    sizeSmoothed = {};
     setControls (SpaceControls {});
-    sizeSmoothed = {}; // the first real controls have nothing to glide from
+    sizeSmoothed = {};
     reset();
 }
 
