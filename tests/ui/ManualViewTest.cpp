@@ -83,12 +83,12 @@ std::vector<int> kindsOf (const std::vector<Line>& lines)
 }
 } // namespace
 
-TEST (ManualViewDocument, ShippedManualHasThirtyTwoSectionsUnderFiveEyebrowsAndNoEmptyText)
+TEST (ManualViewDocument, ShippedManualHasThirtyThreeSectionsUnderFiveEyebrowsAndNoEmptyText)
 {
     ManualView view (shippedManual());
     view.setSize (1000, 600);
 
-    ASSERT_EQ (view.getNumRows(), 32);
+    ASSERT_EQ (view.getNumRows(), 33);
     std::set<juce::String> eyebrows;
     for (int i = 0; i < view.getNumRows(); ++i)
     {
