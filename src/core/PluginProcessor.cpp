@@ -69,6 +69,21 @@ tavi::SampleRef TaviProcessor::loadSampleForPreview (const std::string& path)
     return sampleEngine.loadForPreview (path);
 }
 
+tavi::SampleRef TaviProcessor::decodeSample (const std::string& path, const std::atomic<bool>* cancel) const
+{
+    return sampleEngine.load (path, cancel);
+}
+
+tavi::SampleRef TaviProcessor::cachedSample (const std::string& path) const
+{
+    return sampleEngine.cached (path);
+}
+
+tavi::SampleRef TaviProcessor::keepDecodedSample (const std::string& path, tavi::SampleRef decoded)
+{
+    return sampleEngine.keep (path, std::move (decoded));
+}
+
 void TaviProcessor::clearSampler()
 {
     sampleData = SampleData {};

@@ -113,6 +113,11 @@ public:
     void refreshSampleZones();
     // Message thread: a file's audio for the panel's waveform, through the same cache.
     tavi::SampleRef loadSampleForPreview (const std::string& path);
+    // Decoding away from the message thread: decodeSample may run on any thread and
+    // touches no cache; keepDecodedSample (message thread) caches its result.
+    tavi::SampleRef decodeSample (const std::string& path, const std::atomic<bool>* cancel) const;
+    tavi::SampleRef cachedSample (const std::string& path) const;
+    tavi::SampleRef keepDecodedSample (const std::string& path, tavi::SampleRef decoded);
 
     // Every 20 ms on the message thread: learned controllers reach the parameters and
     // a pattern switch's new sound reaches the panel.

@@ -755,15 +755,13 @@ void TaviEditor::pressCell (int cell)
     focusCell = cell;
     const auto& subpage = currentSub().subpage;
     const auto& shown = screen.cells()[(size_t) cell];
-    if (shown.valueText == "press")
+    // The sampler's cells act on their own terms (SOURCES reads its count, not "press").
+    if (! pressSampleCell (subpage, cell) && shown.valueText == "press")
     {
-        if (subpage.kind == SubpageKind::wave && cell == 7 && link.sampleData().zones.empty())
-            setHint ("load a sample first");
-        else if (subpage.kind == SubpageKind::sequencer && cell == 7)
+        if (subpage.kind == SubpageKind::sequencer && cell == 7)
             clearTrack();
         else if (subpage.kind == SubpageKind::step && named (subpage, "STEP") && cell == 7 && selectedStep >= 0)
             trigClear (selectedStep - 16 * trigPage);
-        // The sampler's actions arrive with the sample actions; a press already focuses the cell.
     }
     refreshScreen();
 }

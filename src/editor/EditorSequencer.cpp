@@ -216,7 +216,10 @@ void TaviEditor::undoLast()
                 done = true;
             }
             break;
-        case UndoSnapshot::zones: // the sampler's zone list arrives with the sample actions
+        case UndoSnapshot::zones:
+            restoreZones();
+            done = true;
+            break;
         case UndoSnapshot::none:
         default:
             break;

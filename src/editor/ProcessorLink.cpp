@@ -173,6 +173,15 @@ SampleData& ProcessorLink::sampleData() noexcept { return processor.sampleData; 
 void ProcessorLink::refreshSampleZones() { processor.refreshSampleZones(); }
 juce::AudioFormatManager& ProcessorLink::audioFormats() noexcept { return processor.formatManager; }
 SampleRef ProcessorLink::loadForPreview (const std::string& path) { return processor.loadSampleForPreview (path); }
+SampleRef ProcessorLink::decodeSample (const std::string& path, const std::atomic<bool>* cancel) const
+{
+    return processor.decodeSample (path, cancel);
+}
+SampleRef ProcessorLink::cachedSample (const std::string& path) const { return processor.cachedSample (path); }
+SampleRef ProcessorLink::keepDecoded (const std::string& path, SampleRef decoded)
+{
+    return processor.keepDecodedSample (path, std::move (decoded));
+}
 
 PresetManager& ProcessorLink::presets() noexcept { return *processor.presetManager; }
 

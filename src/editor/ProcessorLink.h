@@ -14,6 +14,7 @@
 // Message thread only.
 
 #include <array>
+#include <atomic>
 #include <functional>
 #include <utility>
 
@@ -118,6 +119,12 @@ public:
     juce::AudioFormatManager& audioFormats() noexcept;
     // A file's audio for the waveform, through the sampler's cache (decoded on this thread).
     SampleRef loadForPreview (const std::string& path);
+    // Decoding off the message thread: decodeSample may run on a worker (it touches no
+    // cache and stops between blocks once `cancel` is set); keepDecoded, back on the
+    // message thread, caches the result and returns the cached decode.
+    SampleRef decodeSample (const std::string& path, const std::atomic<bool>* cancel) const;
+    SampleRef cachedSample (const std::string& path) const;
+    SampleRef keepDecoded (const std::string& path, SampleRef decoded);
 
     PresetManager& presets() noexcept;
 

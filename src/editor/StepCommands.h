@@ -7,7 +7,9 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
+#include "sampler/SampleEngine.h"
 #include "sequencer/Pattern.h"
 
 namespace tavi::steps
@@ -59,5 +61,7 @@ struct UndoSnapshot
     int soundTrack = -1;
     std::array<float, kNumParams> soundRow {};
     std::unique_ptr<SeqData> wholeSequence; // made on first use
+    std::vector<SampleZone> zoneList;       // the sampler's key map and selected zone
+    int zoneIndex = 0;
 };
 } // namespace tavi::panel

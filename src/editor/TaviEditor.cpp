@@ -166,6 +166,7 @@ TaviEditor::TaviEditor (juce::AudioProcessor& audioProcessor, ProcessorLink seam
         picture = juce::ImageCache::getFromMemory (data, size);
 
     wireScreen();
+    wireSamples();
     armFromProcessor();
     selectedStep = -1;
     link.leaveLockMode();
@@ -191,6 +192,8 @@ TaviEditor::~TaviEditor()
 {
     setLookAndFeel (nullptr);
     stopTimer();
+    if (auditionNote >= 0)
+        link.panelNoteOff (auditionNote);
     dragFile.deleteFile();
 }
 
@@ -448,11 +451,6 @@ void TaviEditor::filesDropped (const juce::StringArray& files, int, int)
             return;
         }
     repaintPanel();
-}
-
-void TaviEditor::loadSample (const juce::String&)
-{
-    // Loading a sample from the panel arrives with the sample actions.
 }
 
 //==============================================================================

@@ -23,6 +23,7 @@
 #include "editor/PanelZoom.h"
 #include "editor/ProcessorLink.h"
 #include "editor/Randomiser.h"
+#include "editor/SampleLoader.h"
 #include "editor/StepCommands.h"
 #include "editor/panel/GestureLegend.h"
 #include "editor/panel/InlineValue.h"
@@ -118,7 +119,28 @@ public:
     void chooseParamMenu (int index, int id, bool wasLearning);
     Grab getGrab() const noexcept { return grab.kind; }
     bool isLockOn() const noexcept { return lockOn; }
+
+    // The sampler's actions. Files are decoded off the message thread; an action applies
+    // when its decode is done (at once when the file is already decoded). Each edit of the
+    // key map ends in the processor's zone rebuild; a file that cannot be read leaves
+    // everything as it was and says so on the hint line.
     void loadSample (const juce::String& path);
+    void addZone (const juce::String& path);
+    void replaceZoneFile (const juce::String& path);
+    void removeZone();
+    void sliceSample();
+    void silenceOtherSources();
+    void cleanSampleVoice();
+    bool isLoadingSample() const noexcept;
+    // An asynchronous open dialog for one audio file; the callback gets its absolute path.
+    void chooseAudioFile (const char* title, std::function<void (const juce::String&)> callback);
+    // Tests answer the dialog themselves: the chooser gets the title and the callback.
+    using AudioFileChooser = std::function<void (const char* title, std::function<void (const juce::String&)>)>;
+    void setAudioFileChooser (AudioFileChooser chooser) { audioFileChooser = std::move (chooser); }
+    int getSliceCount() const noexcept { return sliceCount; }
+    int getSliceBase() const noexcept { return sliceBase; }
+    int getAuditionNote() const noexcept { return auditionNote; }
+    juce::Rectangle<int> getMapArea() const noexcept { return mapArea; }
 
     // The band values' rule for a parameter: stepped parameters move by whole steps
     // (the fraction carried to the next call), others by 0.012 of their range per unit
@@ -342,6 +364,22 @@ private:
     tavi::panel::KeyMapPainter keyMapPainter;
     juce::Rectangle<int> mapArea; // where the key map was last drawn
     int auditionNote = -1;
+    int mapDragMode = 0; // 0 none, 1 low edge, 2 high edge, 3 the whole zone, 4 root
+    int mapPressNote = 0, mapStartLow = 0, mapStartHigh = 0, mapStartRoot = 0;
+    std::unique_ptr<tavi::panel::SampleLoader> sampleLoader;
+    AudioFileChooser audioFileChooser;
+    std::unique_ptr<juce::FileChooser> audioChooser;
+    void wireSamples();
+    bool pressSampleCell (const tavi::panel::Subpage& subpage, int cell);
+    void withDecoded (const juce::String& path, std::function<void (tavi::SampleRef)> then);
+    void snapshotZones (const char* label);
+    void restoreZones();
+    void switchSampleOn();
+    bool mapAreaDown (juce::Point<int> at);
+    void mapAreaDrag (juce::Point<int> at);
+    void mapAreaHover (juce::Point<int> at);
+    void mapAreaUp();
+    void audition (int note);
     void installPainters (const tavi::panel::Subpage& subpage);
     void refreshDrawing (const tavi::panel::Subpage& subpage);
 

@@ -6,10 +6,12 @@
 namespace tavi
 {
 
-SampleRef SampleEngine::load (const std::string& path) const
+SampleRef SampleEngine::load (const std::string& path, const std::atomic<bool>* cancel) const
 {
     auto result = std::make_shared<LoadedSample>();
     const auto fail = [&result] (const juce::String& message) {
+        result->channels.clear();
+        result->channels.shrink_to_fit();
         result->error = message.toStdString();
         return result;
     };
@@ -42,14 +44,19 @@ SampleRef SampleEngine::load (const std::string& path) const
     if (frames < 1 || frames > kMaxFrames || reader->numChannels < 1)
         return fail (file.getFileName() + " is empty or implausibly long.");
 
+    // Read straight into the channels, a block at a time: no second copy of a long file,
+    // and a cancel is seen within a block.
+    constexpr int64_t kBlock = 1 << 16;
     const int channels = (int) std::min (reader->numChannels, 2u);
-    juce::AudioBuffer<float> buffer (channels, (int) frames);
-    if (! reader->read (&buffer, 0, (int) frames, 0, true, channels > 1))
-        return fail ("Could not read " + file.getFileName() + " (unsupported or corrupt file).");
-
-    result->channels.resize ((size_t) channels);
-    for (int ch = 0; ch < channels; ++ch)
-        result->channels[(size_t) ch].assign (buffer.getReadPointer (ch), buffer.getReadPointer (ch) + frames);
+    result->channels.assign ((size_t) channels, std::vector<float> ((size_t) frames));
+    for (int64_t pos = 0; pos < frames; pos += kBlock)
+    {
+        if (cancel != nullptr && cancel->load (std::memory_order_relaxed))
+            return fail ("Loading " + file.getFileName() + " was cancelled.");
+        float* dest[2] = { result->channels[0].data() + pos, result->channels[(size_t) (channels - 1)].data() + pos };
+        if (! reader->read (dest, channels, pos, (int) std::min<int64_t> (kBlock, frames - pos)))
+            return fail ("Could not read " + file.getFileName() + " (unsupported or corrupt file).");
+    }
     result->sampleRate = reader->sampleRate > 0.0 ? reader->sampleRate : 44100.0;
     result->ready = true;
     return result;
@@ -63,6 +70,19 @@ SampleRef SampleEngine::loadForPreview (const std::string& path)
     auto sample = load (path);
     cache.emplace (path, sample);
     return sample;
+}
+
+SampleRef SampleEngine::cached (const std::string& path) const
+{
+    const auto found = cache.find (path);
+    return found != cache.end() ? found->second : nullptr;
+}
+
+SampleRef SampleEngine::keep (const std::string& path, SampleRef decoded)
+{
+    if (decoded == nullptr)
+        return loadForPreview (path);
+    return cache.emplace (path, std::move (decoded)).first->second;
 }
 
 void SampleEngine::setZones (const std::vector<SampleZone>& zones)

@@ -10,6 +10,7 @@
 // pointer to the decoded audio: the cache is never pruned, so every sample a zone
 // ever pointed to lives as long as the engine, and no voice ever frees one.
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -89,11 +90,18 @@ public:
 
     void setFormatManager (juce::AudioFormatManager* manager) noexcept { formats = manager; }
 
-    // Decodes a file; the result carries its error when it could not be read.
-    SampleRef load (const std::string& path) const;
+    // Decodes a file; the result carries its error when it could not be read. It touches
+    // no cache, so it may run on any thread. A set `cancel` flag stops the read between
+    // blocks (the result is then not ready).
+    SampleRef load (const std::string& path, const std::atomic<bool>* cancel = nullptr) const;
 
     // The cached decode of a path, decoding it on a miss; failures are cached too.
     SampleRef loadForPreview (const std::string& path);
+    // The cached decode of a path, or null when it was never decoded.
+    SampleRef cached (const std::string& path) const;
+    // Caches a decode made on another thread; a path cached meanwhile keeps its first
+    // decode. Returns the one the cache holds.
+    SampleRef keep (const std::string& path, SampleRef decoded);
 
     // Attaches the cached (or newly decoded) audio to each zone and makes the list
     // the one notes play from.

@@ -1,5 +1,7 @@
 #include "editor/panel/WaveformPainter.h"
 
+#include <algorithm>
+
 #include "ui/Palette.h"
 #include "ui/Type.h"
 
@@ -116,18 +118,30 @@ void WaveformPainter::summarise (const float* const* channels, int numChannels, 
     {
         const int64_t from = (int64_t) b * blockSize;
         const int64_t to = juce::jmin (from + blockSize, frames);
-        float lo = channels[0][from], hi = lo;
+        // Eight running extremes instead of one: independent chains the processor keeps
+        // in flight, so a ten-minute file is read in a fraction of the time.
+        constexpr int lanes = 8;
+        float lo[lanes], hi[lanes];
+        std::fill (lo, lo + lanes, channels[0][from]);
+        std::fill (hi, hi + lanes, channels[0][from]);
         for (int c = 0; c < numChannels; ++c)
         {
             const float* x = channels[c];
-            for (int64_t i = from; i < to; ++i)
+            int64_t i = from;
+            for (; i + lanes <= to; i += lanes)
+                for (int j = 0; j < lanes; ++j)
+                {
+                    lo[j] = std::min (lo[j], x[i + j]);
+                    hi[j] = std::max (hi[j], x[i + j]);
+                }
+            for (; i < to; ++i)
             {
-                lo = x[i] < lo ? x[i] : lo;
-                hi = x[i] > hi ? x[i] : hi;
+                lo[0] = std::min (lo[0], x[i]);
+                hi[0] = std::max (hi[0], x[i]);
             }
         }
-        blockMin[b] = lo;
-        blockMax[b] = hi;
+        blockMin[b] = *std::min_element (lo, lo + lanes);
+        blockMax[b] = *std::max_element (hi, hi + lanes);
     }
 }
 
