@@ -10,6 +10,7 @@
 
 #include "core/PluginProcessor.h"
 
+#include <algorithm>
 #include <cmath>
 
 using namespace tavi;
@@ -197,12 +198,15 @@ void TaviProcessor::gatherMidi (const juce::MidiBuffer& midi, int n, BlockEventL
 }
 
 // Panel notes wait for the next block when the editor holds the queue.
-void TaviProcessor::gatherPanelNotes (BlockEventList& events) noexcept
+void TaviProcessor::gatherPanelNotes (BlockEventList& events, int n) noexcept
 {
     const juce::SpinLock::ScopedTryLockType lock (panelNoteLock);
     if (! lock.isLocked())
         return;
 
+    // Queued notes keep their order a sample apart: offs sort before ons at one sample,
+    // so a quick slide's on and off for a key, queued in one block, would leave it held.
+    int at = 0;
     for (const auto& [note, velocity] : panelNotes)
     {
         if (events.full())
@@ -210,13 +214,14 @@ void TaviProcessor::gatherPanelNotes (BlockEventList& events) noexcept
 
         if (velocity >= 0.0f)
         {
-            events.add ({ 0, BlockEvent::liveNoteOn, note, velocity, -1, -1 });
+            events.add ({ at, BlockEvent::liveNoteOn, note, velocity, -1, -1 });
             lastNote.store (note, std::memory_order_relaxed);
         }
         else
         {
-            events.add ({ 0, BlockEvent::liveNoteOff, note, 0.0f, -1, -1 });
+            events.add ({ at, BlockEvent::liveNoteOff, note, 0.0f, -1, -1 });
         }
+        at = std::min (at + 1, std::max (n - 1, 0));
     }
     panelNotes.clear(); // keeps its capacity: nothing is freed here
 }

@@ -253,7 +253,7 @@ void TaviProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
     BlockEventList events;
     runSequencer (n, events);
     gatherMidi (midi, n, events);
-    gatherPanelNotes (events);
+    gatherPanelNotes (events, n);
     renderVoices (events, left, right, n);
 
     resolveEffectParams();

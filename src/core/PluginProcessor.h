@@ -212,7 +212,7 @@ private:
     void renderVoices (tavi::BlockEventList& events, float* left, float* right, int numSamples) noexcept;
     void pressKey (int note) noexcept;
     void releaseKey (int note) noexcept;
-    void gatherPanelNotes (tavi::BlockEventList& events) noexcept;
+    void gatherPanelNotes (tavi::BlockEventList& events, int n) noexcept;
     // samplesBeforeEnd: how long before the end of the block just run the note came,
     // so a MIDI note is placed by the position at its own sample.
     void recordNoteAt (int note, float velocity, int samplesBeforeEnd) noexcept;

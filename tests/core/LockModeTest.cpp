@@ -88,3 +88,23 @@ TEST (LockMode, PanelNotesPlayAtTheirFixedVelocityOnTheTopKeyWhenOutOfRange)
     s.block();
     EXPECT_FALSE (s.voice (0).isHeld());
 }
+
+TEST (LockMode, PanelNotesQueuedInOneBlockKeepTheirOrder)
+{
+    SeqPlayer s;
+    s.set (pid::seqOn, 0.0f);
+    // A quick slide across the key map's keyboard between two blocks: each key on, then off.
+    for (int note : { 60, 62, 64 })
+    {
+        s.processor.panelNoteOn (note);
+        s.processor.panelNoteOff (note);
+    }
+    s.processor.panelNoteOn (65);
+    s.block();
+    int held = 0, heldNote = -1;
+    for (int i = 0; i < Synth::kNumVoices; ++i)
+        if (s.voice (i).isActive() && s.voice (i).isHeld())
+            ++held, heldNote = s.voice (i).note;
+    EXPECT_EQ (held, 1);
+    EXPECT_EQ (heldNote, 65);
+}
