@@ -8,11 +8,13 @@
 #include "MessagePump.h"
 #include "PanelMouse.h"
 #include "core/PluginProcessor.h"
+#include "editor/Pages.h"
 #include "editor/ProcessorLink.h"
 #include "editor/TaviEditor.h"
 #include "ui/TypedValue.h"
 
 using namespace tavi;
+using tavi::panel::pages;
 
 namespace
 {
@@ -41,6 +43,35 @@ struct ValueEditingTest : ::testing::Test
     }
 
     juce::File mapFile() const { return mapDir.getChildFile ("midi-map.xml"); }
+
+    // A cell dragged on the real screen: pressed, moved through the given heights above
+    // the press (screen pixels, up is positive), released.
+    void dragCell (int c, std::initializer_list<float> heights, bool shift = false)
+    {
+        auto& screen = ed->getScreen();
+        const auto at = screen.getCellRect (c).getCentre().toFloat();
+        const auto mods = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier | (shift ? juce::ModifierKeys::shiftModifier : 0));
+        test::press (screen, at, mods);
+        auto last = at;
+        for (float h : heights)
+        {
+            last = at.translated (0.0f, -h);
+            test::drag (screen, at, last, mods);
+        }
+        test::release (screen, last, at, mods);
+    }
+
+    void show (const char* page, const char* subpage)
+    {
+        for (size_t p = 0; p < pages().size(); ++p)
+            if (juce::String (page) == pages()[p].name)
+            {
+                ed->showPage ((int) p);
+                for (size_t s = 0; s < pages()[p].subpages.size(); ++s)
+                    if (juce::String (subpage) == pages()[p].subpages[s].name)
+                        ed->showSub ((int) s);
+            }
+    }
     float raw (int index) { return link.paramValue (index); }
 
     void controller (int cc, int value)
@@ -177,4 +208,50 @@ TEST_F (ValueEditingTest, TheMenuRemovesALockOnTheHeldStep)
     EXPECT_FALSE (itemsOf (ed->paramMenu (pid::fARes)).contains ("Remove the lock on this step"));
     ed->chooseParamMenu (pid::fACutoff, 3, false);
     EXPECT_EQ (link.step (0, 2).lockCount, 0);
+}
+
+TEST_F (ValueEditingTest, ScreenDragsWheelsAndDoubleClicksFollowTheDragRule)
+{
+    // Eight waves: a choice per 18 pixels however the movement is split, and after a
+    // reversal the leftover fraction is used up first.
+    show ("SOUND", "OSC 1");
+    const int wave = oscParam (0, oscField::wave);
+    const float saw = raw (wave);
+    dragCell (1, { 5.0f, 12.0f, 17.0f });
+    EXPECT_EQ (raw (wave), saw);
+    dragCell (1, { 10.0f, 20.0f, 15.0f }); // one step up, then back 5 pixels: no step yet
+    EXPECT_EQ (raw (wave), saw + 1.0f);
+    dragCell (1, { -25.0f }); // 25 more down: one step back
+    EXPECT_EQ (raw (wave), saw);
+
+    // A wheel notch moves exactly one step, whatever fraction a drag left.
+    dragCell (1, { 9.0f }); // half a step
+    EXPECT_EQ (raw (wave), saw);
+    auto& screen = ed->getScreen();
+    test::wheel (screen, screen.getCellRect (1).getCentre().toFloat(), 1.0f);
+    EXPECT_EQ (raw (wave), saw + 1.0f);
+
+    // A continuous cell: shift needs 32 times the movement for the same change.
+    show ("SHAPE", "FILTER A");
+    auto* cutoff = link.parameter (pid::fACutoff);
+    cutoff->setValueNotifyingHost (0.5f);
+    dragCell (1, { 10.0f });
+    const float plain = cutoff->getValue() - 0.5f;
+    cutoff->setValueNotifyingHost (0.5f);
+    dragCell (1, { 10.0f }, true);
+    const float fine = cutoff->getValue() - 0.5f;
+    EXPECT_NEAR (plain, 0.03f, 1.0e-4f);
+    EXPECT_NEAR (plain / fine, 32.0f, 0.1f);
+
+    // A double click on a parameter cell gives its default; on an empty cell nothing.
+    screen.onDoubleClick (1);
+    EXPECT_FLOAT_EQ (cutoff->getValue(), cutoff->getDefaultValue());
+    show ("SOUND", "NOISE");
+    std::vector<float> before;
+    for (int i = 0; i < kNumParams; ++i)
+        before.push_back (raw (i));
+    for (int c = 3; c < 8; ++c)
+        screen.onDoubleClick (c);
+    for (int i = 0; i < kNumParams; ++i)
+        EXPECT_EQ (raw (i), before[(size_t) i]) << paramId (i);
 }
