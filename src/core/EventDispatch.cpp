@@ -292,13 +292,16 @@ void TaviProcessor::startSequencerNote (const BlockEvent& e) noexcept
     VoiceParams vp;
     buildVoiceParams (values, lastClock.bpm, vp);
 
-    Voice* voice = step.slide != 0 ? synth.findSlideVoice() : nullptr;
+    // A legato note glides from one of its track's sounding voices, newest first, one
+    // voice per note of the step; a note beyond them starts a voice of its own.
+    Voice* voice = step.slide != 0 ? synth.findSlideVoice (track, voicesTakenHere) : nullptr;
     if (voice != nullptr)
         voice->slide (e.note, e.velocity, vp, values[pid::glideTime] * 0.001f);
     else
         voice = synth.noteOn (e.note, e.velocity, Voice::sequencer, &vp);
 
     voice->track = track;
+    voicesTakenHere |= 1u << voiceIndex (synth, voice);
     std::copy (std::begin (values), std::end (values), voiceParamArrays[voiceIndex (synth, voice)]);
 }
 
@@ -325,6 +328,7 @@ void TaviProcessor::renderVoices (BlockEventList& events, float* left, float* ri
 {
     events.sort();
 
+    voicesTakenHere = 0;
     int rendered = 0;
     for (int i = 0; i < events.count; ++i)
     {
@@ -334,6 +338,7 @@ void TaviProcessor::renderVoices (BlockEventList& events, float* left, float* ri
             if (renderVoiceAudio)
                 synth.render (left + rendered, right + rendered, e.offset - rendered);
             rendered = e.offset;
+            voicesTakenHere = 0;
         }
 
         switch (e.kind)

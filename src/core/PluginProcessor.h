@@ -225,7 +225,9 @@ private:
     void resolveEffectParams() noexcept;
     void runEffects (float* left, float* right, int numSamples) noexcept;
 
-    void sanitiseRestoredValues (tavi::PatternSlot& slot);
+    float sanitisedValue (int index, float value) const;
+    void sanitiseRestoredValues (tavi::SeqData& seq) const;
+    void sanitiseRestoredValues (tavi::PatternSlot& slot) const;
 
     // What a recorded note needs of the last block: the armed track, key-follow's
     // transpose and the armed track's position in steps at the block's end.
@@ -250,6 +252,11 @@ private:
 
     // Per voice, the values its note was built from (kit row plus step locks).
     float voiceParamArrays[tavi::Synth::kNumVoices][tavi::kNumParams] {};
+
+    // The voices (a bit per index) that sequencer notes took at the current sample, so
+    // that each note of a sliding chord glides from a voice of its own (the events come
+    // sorted by sample only). Cleared whenever the voices render on.
+    uint32_t voicesTakenHere = 0;
 
     // MIDI keys held, in the order pressed.
     static constexpr int kMaxHeldKeys = 16;

@@ -57,24 +57,29 @@ void TaviProcessor::getStateInformation (juce::MemoryBlock& destData)
 // Stored values that are not numbers, or lie far outside their parameter's range,
 // are brought back, so that no file can push a voice into nonsense. Values within
 // the range (and the zeros of an empty kit) are kept to the bit.
-void TaviProcessor::sanitiseRestoredValues (PatternSlot& slot)
+float TaviProcessor::sanitisedValue (int index, float value) const
 {
-    const auto limit = [this] (int index, float value) {
-        if (! std::isfinite (value))
-            return paramDefault (index);
-        const auto range = parameters.getParameterRange (paramId (index));
-        return juce::jlimit (std::min (range.start, 0.0f), std::max (range.end, 0.0f), value);
-    };
+    if (! std::isfinite (value))
+        return paramDefault (index);
+    const auto range = parameters.getParameterRange (paramId (index));
+    return juce::jlimit (std::min (range.start, 0.0f), std::max (range.end, 0.0f), value);
+}
 
-    for (auto& row : slot.kit)
-        for (int i = 0; i < kNumParams; ++i)
-            row[i] = limit (i, row[i]);
-
-    for (auto& track : slot.seq.tracks)
+void TaviProcessor::sanitiseRestoredValues (SeqData& seq) const
+{
+    for (auto& track : seq.tracks)
         for (auto& step : track.steps)
             for (int l = 0; l < juce::jlimit (0, kMaxLocks, (int) step.lockCount); ++l)
                 if (step.lockParam[l] >= 0 && step.lockParam[l] < kNumParams)
-                    step.lockValue[l] = limit (step.lockParam[l], step.lockValue[l]);
+                    step.lockValue[l] = sanitisedValue (step.lockParam[l], step.lockValue[l]);
+}
+
+void TaviProcessor::sanitiseRestoredValues (PatternSlot& slot) const
+{
+    for (auto& row : slot.kit)
+        for (int i = 0; i < kNumParams; ++i)
+            row[i] = sanitisedValue (i, row[i]);
+    sanitiseRestoredValues (slot.seq);
 }
 
 void TaviProcessor::setStateInformation (const void* data, int sizeInBytes)
@@ -92,6 +97,7 @@ void TaviProcessor::setStateInformation (const void* data, int sizeInBytes)
         SeqData converted;
         if (convertLegacySequence (binaryAttribute (*seq, "data"), intParam (*root, "seqLength", 0), intParam (*root, "seqScale", 1), converted))
         {
+            sanitiseRestoredValues (converted);
             const juce::SpinLock::ScopedLockType lock (seqLock);
             liveSeq = converted;
         }

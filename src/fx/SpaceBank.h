@@ -42,6 +42,14 @@ public:
     void setBlock (float sizeScale, float lowDecayRatio, float highDecayRatio, float modDepthSamples,
                    float inputGain) noexcept;
 
+    // While the size glides, once per sample before process(): the lines' delays for
+    // this size factor. The decay gains follow at the next block.
+    void setSize (float sizeScale) noexcept
+    {
+        for (size_t i = 0; i < kLines; ++i)
+            delay[i] = (float) baseLength[i] * sizeScale;
+    }
+
     // One sample: writes input into every line and returns the lines' sum before the
     // mix. modulationRate scales the lines' modulator rates (Hz); t60 is the mid
     // band's decay time in seconds, which may move every sample.

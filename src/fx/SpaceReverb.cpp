@@ -19,6 +19,15 @@ namespace
 
 constexpr float kLevelGate = 0.0001f;
 
+// A size this close to its target is there (the delays then lie within 0.02 samples).
+constexpr float kSizeSettled = 0.001f;
+
+// The lines' length factor for a size in percent; below 45 % the lines stay put.
+float sizeScaleOf (float sizePercent) noexcept
+{
+    return 0.75f + 0.75f * std::max (sizePercent, 45.0f) / 100.0f;
+}
+
 constexpr int kBaseLengthsA[FeedbackBank::kLines] = { 1129, 1367, 1543, 1741, 1951, 2143, 2371, 2593 };
 constexpr int kBaseLengthsB[FeedbackBank::kLines] = { 1187, 1409, 1601, 1789, 2003, 2213, 2437, 2657 };
 
@@ -90,9 +99,13 @@ void Engine::prepare (double newSampleRate)
         numTaps[(size_t) r] = n;
     }
 
+    // Nothing glides from before the prepare (a tap at another rate may not fit the
+    // lines), nor into the first real controls.
     decaySmoothed = {};
     levelSmoothed = {};
+    sizeSmoothed = {};
     setControls (SpaceControls {});
+    sizeSmoothed = {};
     reset();
 }
 
@@ -125,7 +138,16 @@ void Engine::setControls (const SpaceControls& c) noexcept
     const auto sr = sampleRate;
 
     decayTarget = std::clamp (c.decay + 100.0f * c.decayAmount, 0.0f, 100.0f);
-    const float sizePercent = std::clamp (c.size + 100.0f * c.sizeAmount, 0.0f, 100.0f);
+    sizeTarget = std::clamp (c.size + 100.0f * c.sizeAmount, 0.0f, 100.0f);
+    const bool firstControls = ! sizeSmoothed.initialised;
+    if (firstControls)
+    {
+        sizeSmoothed.value = sizeTarget;
+        sizeSmoothed.initialised = true;
+    }
+    sizeGliding = sizeSmoothed.value != sizeTarget;
+    // The block values follow the glide from where it stands now.
+    const float sizePercent = sizeSmoothed.value;
     const float modDepthPercent = std::clamp (c.modDepth + 100.0f * c.modAmount, 0.0f, 100.0f);
     levelTarget = c.on >= 0.5f ? std::clamp (c.level + 100.0f * c.levelAmount, 0.0f, 100.0f) / 100.0f : 0.0f;
 
@@ -136,7 +158,7 @@ void Engine::setControls (const SpaceControls& c) noexcept
     preDelaySamples = (int) std::lroundf (preDelaySeconds * (float) sr);
     preDelaySamples = preDelaySamples < 2 ? 1 : std::min (preDelaySamples, preDelayLength - 1);
 
-    sizeScale = 0.75f + 0.75f * std::max (sizePercent, 45.0f) / 100.0f;
+    sizeScale = sizeScaleOf (sizePercent);
 
     const float lowRatio = std::clamp (r.lowDecayRatio * c.rtLow, 0.5f, 2.0f);
     const float highRatio = std::clamp (r.highDecayRatio * c.rtHigh, 0.25f, 1.0f);
@@ -169,8 +191,23 @@ void Engine::setControls (const SpaceControls& c) noexcept
     stereo.outputDiffusion = (0.18f * density + 0.36f) * diffusion;
     stereo.detuneCents = std::clamp (c.detune, -1.2f, 1.2f);
     stereo.link = std::min (c.link / 100.0f, 0.7f);
-    stereo.sizePercent = sizePercent;
+    stereo.sizePercent = sizeTarget; // the network glides its own tap
     network.setControls (stereo);
+    if (firstControls)
+        network.settleSize();
+}
+
+void Engine::glideSize() noexcept
+{
+    float percent = sizeSmoothed.next (sizeTarget, a20);
+    if (std::abs (sizeTarget - percent) < kSizeSettled)
+    {
+        percent = sizeSmoothed.value = sizeTarget;
+        sizeGliding = false;
+    }
+    sizeScale = sizeScaleOf (percent);
+    bankA.setSize (sizeScale);
+    bankB.setSize (sizeScale);
 }
 
 void Engine::setInput (const float* left, const float* right, int numSamples) noexcept
@@ -279,6 +316,8 @@ SpaceFrame Engine::processSample (float delayFeed) noexcept
     const auto at = (size_t) blockPosition++;
 
     // Smoothed controls.
+    if (sizeGliding)
+        glideSize();
     const float decay = decaySmoothed.next (decayTarget, a20);
     t60 = 0.4f + 9.5f * decay / 100.0f;
     const float level = clamp01 (levelSmoothed.next (levelTarget, a20));

@@ -95,6 +95,7 @@ private:
 
     SpaceFrame processSample (float delayFeed) noexcept;
     void addEarlyTaps (int numSamples) noexcept;
+    void glideSize() noexcept;
 
     double sampleRate = 48000.0;
     float rs = 1.0f;
@@ -124,6 +125,12 @@ private:
     float p1 = 0.0f, p2 = 1.7f, q1 = 0.0f, q2 = 1.7f;
 
     Smoothed decaySmoothed, levelSmoothed;
+
+    // The size (percent) glides as decay and level do: the lines' delays follow it
+    // sample by sample, so that automation moves the echoes instead of jumping them.
+    Smoothed sizeSmoothed;
+    float sizeTarget = 0.0f;
+    bool sizeGliding = false;
 
     // Block values.
     int roomIndex = 3;

@@ -128,8 +128,10 @@ void StereoNetwork::setControls (const StereoControls& c) noexcept
 
     spreadShort = std::max ((int) std::lround (sr * 0.00034), 1);
     spreadLong = (int) std::lround (sr * (0.018 + 0.024 * c.sizePercent / 100.0));
-    // The taps wrap with wrapBelow, which needs them inside their lines.
-    jassert (crossTapL < crossLength && crossTapR < crossLength && spreadLong + spreadShort <= spreadLength);
+    spreadGliding = spreadTap != (float) spreadLong;
+    // The taps wrap with wrapBelow, which needs them inside their lines (a gliding tap
+    // also reads the sample before).
+    jassert (crossTapL < crossLength && crossTapR < crossLength && spreadLong + spreadShort < spreadLength);
 }
 
 float StereoNetwork::processDetune (DetuneChannel& ch, float x, double step) noexcept

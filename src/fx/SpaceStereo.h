@@ -43,8 +43,16 @@ public:
     // Clears every line, filter and limiter.
     void reset() noexcept;
 
-    // Once per block.
+    // Once per block. A new size moves the long spread tap over the parameter glide time.
     void setControls (const StereoControls&) noexcept;
+
+    // The long spread tap jumps to where the last controls put it (for the first
+    // controls after a prepare, which have nothing to glide from).
+    void settleSize() noexcept
+    {
+        spreadTap = (float) spreadLong;
+        spreadGliding = false;
+    }
 
     // One sample of the two banks' outputs. slowModulation (-1..1) turns the rotation
     // and the detune; transient (0..1), the input's measure, steers the detune.
@@ -99,6 +107,11 @@ private:
     float spreadAirGain = 0.0f, limit2Gain = 1.35f, norm2 = 1.0f;
     bool detuneActive = false;
     int crossTapR = 1, crossTapL = 1, spreadShort = 1, spreadLong = 1;
+
+    // The long spread tap as it glides towards spreadLong, read between two samples
+    // meanwhile; exactly spreadLong once there.
+    float spreadTap = 1.0f;
+    bool spreadGliding = false;
 };
 
 } // namespace tavi::vorel

@@ -83,11 +83,31 @@ forcedinline StereoSample StereoNetwork::process (float outA, float outB, float 
     const float l1 = (midRot + sideSynth * limiter1.gain) * norm1;
     const float r1 = (midRot - sideSynth * limiter1.gain) * norm1;
 
-    // Spread taps.
+    // Spread taps. A size change moves the long one smoothly, read between two samples.
     const int shortIndex = wrapBelow (spreadWrite - spreadShort, spreadLength);
-    const int longIndex = wrapBelow (spreadWrite - spreadLong - spreadShort, spreadLength);
     const float ls = spreadL[(size_t) shortIndex], rsShort = spreadR[(size_t) shortIndex];
-    const float ll = spreadL[(size_t) longIndex], rl = spreadR[(size_t) longIndex];
+    float ll, rl;
+    if (spreadGliding)
+    {
+        spreadTap += ((float) spreadLong - spreadTap) * a20;
+        if (std::abs ((float) spreadLong - spreadTap) < 1.0e-3f)
+        {
+            spreadTap = (float) spreadLong;
+            spreadGliding = false;
+        }
+        const int whole = (int) spreadTap;
+        const float frac = spreadTap - (float) whole;
+        const int newer = wrapBelow (spreadWrite - whole - spreadShort, spreadLength);
+        const int older = wrapBelow (newer - 1, spreadLength);
+        ll = spreadL[(size_t) newer] + frac * (spreadL[(size_t) older] - spreadL[(size_t) newer]);
+        rl = spreadR[(size_t) newer] + frac * (spreadR[(size_t) older] - spreadR[(size_t) newer]);
+    }
+    else
+    {
+        const int longIndex = wrapBelow (spreadWrite - spreadLong - spreadShort, spreadLength);
+        ll = spreadL[(size_t) longIndex];
+        rl = spreadR[(size_t) longIndex];
+    }
     spreadL[(size_t) spreadWrite] = l1;
     spreadR[(size_t) spreadWrite] = r1;
     if (++spreadWrite == spreadLength)

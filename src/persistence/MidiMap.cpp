@@ -32,7 +32,7 @@ void MidiMap::useFile (const juce::File& mapFile)
 
 void MidiMap::load()
 {
-    auto xml = parsePlainXml (file);
+    auto xml = parsePlainXml (file, kMaxFileBytes);
     if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase ("TAVI4000_MIDI_MAP"))
         return;
 

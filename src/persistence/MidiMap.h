@@ -25,6 +25,9 @@ class MidiMap
 public:
     static constexpr int kQueueSize = 512;
 
+    // A map file larger than this is refused unread (a full map is about 10 KiB).
+    static constexpr juce::int64 kMaxFileBytes = 1024 * 1024;
+
     // The user's map file, in the instrument's application-data folder.
     static juce::File defaultFile();
 

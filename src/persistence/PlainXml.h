@@ -23,8 +23,10 @@ constexpr int kMaxXmlDepth = 64;
 // kMaxXmlDepth. The text is read character by character as the parser reads it.
 bool isPlainXml (const juce::String& text);
 
-// The file's document, or nothing when it cannot be read or is not plain.
-std::unique_ptr<juce::XmlElement> parsePlainXml (const juce::File& file);
+// The file's document, or nothing when it cannot be read or is not plain. Only a
+// regular file of at most maxBytes is read: a FIFO or a device named in its place
+// could block the read or never end.
+std::unique_ptr<juce::XmlElement> parsePlainXml (const juce::File& file, juce::int64 maxBytes);
 
 // AudioProcessor::getXmlFromBinary for plain documents in valid UTF-8 only.
 std::unique_ptr<juce::XmlElement> xmlFromPlainBinary (const void* data, int sizeInBytes);

@@ -220,7 +220,7 @@ juce::Result writePresetFile (const juce::File& file, const juce::String& name, 
 
 std::optional<juce::MemoryBlock> readPresetState (const juce::File& file)
 {
-    auto xml = parsePlainXml (file);
+    auto xml = parsePlainXml (file, kMaxPresetFileBytes);
     if (xml == nullptr)
         return std::nullopt;
 
@@ -264,7 +264,7 @@ bool readSoundFromFactory (const juce::var& preset, float* values)
 bool readSoundFromFile (const juce::File& file, float* values)
 {
     startFromDefaults (values);
-    auto xml = parsePlainXml (file);
+    auto xml = parsePlainXml (file, kMaxPresetFileBytes);
     if (xml == nullptr)
         return false;
 
@@ -288,7 +288,7 @@ bool readSoundFromFile (const juce::File& file, float* values)
 
 std::optional<PresetFileInfo> readPresetFileInfo (const juce::File& file)
 {
-    auto xml = parsePlainXml (file);
+    auto xml = parsePlainXml (file, kMaxPresetFileBytes);
     if (xml == nullptr)
         return std::nullopt;
     return PresetFileInfo { xml->getStringAttribute ("category", "User"), xml->getBoolAttribute ("sound", false) };

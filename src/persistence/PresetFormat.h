@@ -15,6 +15,9 @@ namespace tavi
 
 inline constexpr const char* kPresetReadError = "That preset could not be read.";
 
+// Preset and sound files larger than this are refused unread.
+inline constexpr juce::int64 kMaxPresetFileBytes = 16 * 1024 * 1024;
+
 struct FactoryPreset
 {
     juce::String name, category;

@@ -1,6 +1,7 @@
 #include "SampleEngine.h"
 
 #include <algorithm>
+#include <filesystem>
 
 namespace tavi
 {
@@ -20,6 +21,11 @@ SampleRef SampleEngine::load (const std::string& path) const
     const juce::File file (text);
     if (! file.existsAsFile())
         return fail ("File not found: " + text);
+
+    // A FIFO or a device in a saved path would block the restore or never end.
+    std::error_code error;
+    if (! std::filesystem::is_regular_file (std::filesystem::path (std::u8string (path.begin(), path.end())), error))
+        return fail ("Could not read " + file.getFileName() + " (not a regular file).");
 
     if (formats == nullptr)
         return fail ("Sample engine not prepared.");

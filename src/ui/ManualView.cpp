@@ -82,6 +82,29 @@ std::unique_ptr<juce::AccessibilityHandler> ManualView::Page::createAccessibilit
 }
 
 //==============================================================================
+namespace
+{
+// What the window shows instead of a blank page when its text cannot be read.
+juce::var unreadableSection (const juce::String& why)
+{
+    auto block = [] (const char* kind, const juce::String& text) {
+        auto* o = new juce::DynamicObject();
+        o->setProperty ("t", kind);
+        o->setProperty ("text", text);
+        return juce::var (o);
+    };
+    juce::Array<juce::var> blocks;
+    blocks.add (block ("p", "The manual built into this copy of the instrument could not be read, so it cannot be shown. "
+                            "Everything else works as usual. Reinstalling the instrument restores it."));
+    blocks.add (block ("p", "The reason: " + why + "."));
+    auto* section = new juce::DynamicObject();
+    section->setProperty ("eyebrow", "Manual");
+    section->setProperty ("title", "The manual could not be read");
+    section->setProperty ("blocks", blocks);
+    return juce::var (section);
+}
+} // namespace
+
 ManualView::ManualView (const juce::String& jsonText)
     : headerFont (type::mono (11.0f, 0.2f)),
       eyebrowFont (type::mono (8.5f, 0.2f)),
@@ -90,9 +113,13 @@ ManualView::ManualView (const juce::String& jsonText)
     setTitle ("Manual");
     setWantsKeyboardFocus (true);
 
-    const auto root = juce::JSON::parse (jsonText);
-    if (auto* list = root["sections"].getArray())
+    juce::var root;
+    const auto parsed = juce::JSON::parse (jsonText, root);
+    if (auto* list = root["sections"].getArray(); parsed.wasOk() && list != nullptr)
         sections = *list;
+    else
+        sections.add (unreadableSection (parsed.wasOk() ? juce::String ("it holds no list of sections")
+                                                        : parsed.getErrorMessage()));
 
     sectionList.setModel (this);
     sectionList.setRowHeight (24);

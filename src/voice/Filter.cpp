@@ -97,7 +97,9 @@ float Filter::run (float input, float resonance) noexcept
     const float C = m.f * c2 + m.w * c4;
 
     // A = x - (k / 2.73) sat(2.73 (B A + C)), two Newton steps from the last
-    // solution. The slope uses 1 - sat^2 for sat'; B, k >= 0 keep it >= 1.
+    // solution. The slope uses 1 - sat^2 for sat'; it is 1 + B k (1 - sat^2), and
+    // B >= -1/8 in every mode (-g^2 (1 - g)^2 or -g (1 - g) / 2 where the tap is
+    // negated) keeps it >= 1 - 4.4 / 8 = 0.45.
     // sat(z) = z (27 + z^2) / (27 + 9 z^2) = n / d (the rational is exactly +-1 at
     // z = +-3, so clamping z gives the hard limit beyond). Written over n and d the
     // step residual / slope needs one division instead of two:

@@ -40,16 +40,23 @@ public:
 
     // Stages 1 and 2 may be high-pass; the feedback taps f x stage 2 + w x stage 4;
     // the output is l x stage 2 + h x stage 4.
+    //
+    // Every mode's tap is -1/4 at the cutoff, as LP 24's four low-passes give, so
+    // resonance lifts the cutoff by 1 / (1 - k / 4) in each mode and every mode
+    // starts to sing at the same setting. High-pass stages turn the stage outputs
+    // in phase with the input at the cutoff, where feeding them back would damp,
+    // so those modes tap a stage negated: stage 4 in BP 12 and HP 12, half of
+    // stage 2 in BP 6 (its one stage whose phase is zero at the cutoff).
     struct ModeShape
     {
         bool highPass1, highPass2;
         float f, w, l, h;
     };
     static constexpr ModeShape kModes[] = {
-        { false, false, 0.0f, 1.0f, 0.0f, 1.0f },             // LP 24
-        { true, true, 0.0f, 0.7704918f, 0.0f, 1.0f },         // BP 12
-        { true, false, 0.39166668f, 1.0f, 0.3125f, 0.6875f }, // BP 6
-        { true, true, 0.39166668f, 0.0f, 1.0f, 0.0f },        // HP 12
+        { false, false, 0.0f, 1.0f, 0.0f, 1.0f },       // LP 24
+        { true, true, 0.0f, -1.0f, 0.0f, 1.0f },        // BP 12
+        { true, false, -0.5f, 0.0f, 0.3125f, 0.6875f }, // BP 6
+        { true, true, 0.0f, -1.0f, 1.0f, 0.0f },        // HP 12
     };
 
     // Stores the (oversampled) rate, clears the state and forgets the coefficient.

@@ -8,6 +8,9 @@
 namespace tavi
 {
 
+// Whole stretches per chunk: the voices' stretches fall where they would without chunks.
+static_assert (Synth::kChunkSamples % FilterLanes::kMaxSteps == 0);
+
 Synth::Synth() noexcept
 {
     for (auto& v : voices)
@@ -20,6 +23,8 @@ void Synth::prepare (float sampleRate, int factor) noexcept
     oversampling = factor >= 3 ? 4 : (factor == 2 ? 2 : 1);
     for (int i = 0; i < kNumVoices; ++i)
         voices[i].prepare (hostRate, oversampling, i);
+    dcLeft.prepare (hostRate);
+    dcRight.prepare (hostRate);
 }
 
 Voice& Synth::chooseVoice (int note, int source) noexcept
@@ -77,8 +82,25 @@ void Synth::render (float* left, float* right, int numSamples) noexcept
         v.takeLfoPhases (lfo1Synced, globalPhase[0], globalPhase[1]);
         active[numActive++] = &v;
     }
-    for (int first = 0; first < numActive; first += 4)
-        Voice::renderGroup (active + first, std::min (4, numActive - first), lanes, left, right, numSamples, perf);
+
+    if (numActive > 0 || ! dcLeft.isSettled() || ! dcRight.isSettled())
+    {
+        for (int start = 0; start < numSamples; start += kChunkSamples)
+        {
+            const int n = std::min (kChunkSamples, numSamples - start);
+            float sumLeft[kChunkSamples], sumRight[kChunkSamples];
+            std::fill (sumLeft, sumLeft + n, 0.0f);
+            std::fill (sumRight, sumRight + n, 0.0f);
+            for (int first = 0; first < numActive; first += 4)
+                Voice::renderGroup (active + first, std::min (4, numActive - first), lanes, sumLeft, sumRight, n, perf);
+
+            for (int i = 0; i < n; ++i)
+            {
+                left[start + i] += dcLeft.process (sumLeft[i]);
+                right[start + i] += dcRight.process (sumRight[i]);
+            }
+        }
+    }
 
     globalPhase[0] = Lfo::advancePhase (globalPhase[0], numSamples, shared.lfo1Rate, hostRate);
     globalPhase[1] = Lfo::advancePhase (globalPhase[1], numSamples, shared.lfo2Rate, hostRate);
@@ -97,14 +119,18 @@ void Synth::allSoundOff() noexcept
         v.release();
 }
 
-Voice* Synth::findSlideVoice() noexcept
+Voice* Synth::findSlideVoice (int track, uint32_t taken) noexcept
 {
-    const auto newest = [this] (bool heldOnly) {
+    static_assert (kNumVoices <= 32, "one bit of `taken` per voice");
+    const auto newest = [this, track, taken] (bool heldOnly) {
         Voice* best = nullptr;
-        for (auto& v : voices)
-            if (v.source == Voice::sequencer && (heldOnly ? v.isHeld() : v.isActive())
-                && (best == nullptr || v.age <= best->age))
+        for (int i = 0; i < kNumVoices; ++i)
+        {
+            auto& v = voices[i];
+            if (v.source == Voice::sequencer && v.track == track && (taken & (1u << i)) == 0
+                && (heldOnly ? v.isHeld() : v.isActive()) && (best == nullptr || v.age <= best->age))
                 best = &v;
+        }
         return best;
     };
 

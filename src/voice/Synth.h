@@ -10,6 +10,7 @@
 // noteOff() and the other event writes. Nothing here locks or allocates.
 
 #include "Voice.h"
+#include "dsp/DcBlocker.h"
 
 namespace tavi
 {
@@ -20,13 +21,14 @@ class Synth
 {
 public:
     static constexpr int kNumVoices = 16;
+    static constexpr int kChunkSamples = 256; // voice samples summed before they pass the DC blockers
 
     Synth() noexcept;
     Synth (const Synth&) = delete;
     Synth& operator= (const Synth&) = delete;
 
-    // Stores both, clears every voice's state (all fall silent) and draws the
-    // fixed per-voice tolerances. Called again when the oversampling factor changes.
+    // Stores both, clears every voice's state (all fall silent) and the DC blockers',
+    // and draws the fixed per-voice tolerances. Called again when the oversampling factor changes.
     void prepare (float sampleRate, int oversampling) noexcept;
 
     // Starts a note on the voice the allocation rules pick and returns it. A null
@@ -34,7 +36,7 @@ public:
     // The caller sets the returned voice's track.
     Voice* noteOn (int note, float velocity, int source, const VoiceParams* params) noexcept;
 
-    // Adds the sum of all active voices into both buffers.
+    // Adds the sum of all active voices, its DC taken away, into both buffers.
     void render (float* left, float* right, int numSamples) noexcept;
 
     // Releases every held voice (attack, decay or sustain) of this note and source.
@@ -43,9 +45,11 @@ public:
     // Sends every sounding voice to release (MIDI all sound off).
     void allSoundOff() noexcept;
 
-    // The sequencer voice a legato step glides from: the newest held one, else the
-    // newest still releasing; equal ages go to the higher index. Null when none sounds.
-    Voice* findSlideVoice() noexcept;
+    // The voice a legato note of this track glides from: the newest held one of the
+    // track's sequencer voices, else the newest still releasing; equal ages go to the
+    // higher index. Voices whose bit is set in `taken` (by index) are passed over, so
+    // each note of a chord glides from a voice of its own. Null when none is left.
+    Voice* findSlideVoice (int track, uint32_t taken = 0) noexcept;
 
     // The most recently started sounding voice (the effects read its matrix), or null.
     const Voice* newestVoice() const noexcept;
@@ -83,6 +87,10 @@ private:
     float globalPhase[2] {};
     Voice voices[kNumVoices];
     FilterLanes lanes; // the render's scratch space for one group of voices
+
+    // The voice sum passes these on its way out. They keep running on silence after the
+    // last voice ends, so an offset leaves as it came, gliding and not stepping.
+    DcBlocker dcLeft, dcRight;
     SampleEngine* sampleEngine = nullptr;
 };
 

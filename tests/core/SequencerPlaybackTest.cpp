@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "SeqPlayer.h"
 #include "voice/SignalAnalysis.h"
@@ -140,6 +142,66 @@ TEST (SequencerPlayback, ASlideGlidesTheLastSequencerVoiceAndStartsANoteWhenNone
     EXPECT_TRUE (v.isHeld());
     EXPECT_LT (v.glideOffset, -1.0f); // still on its way up from 60
     EXPECT_GT (v.glideOffset, -7.0f);
+}
+
+// A sliding chord: each note glides from one of its track's sounding voices, newest
+// first and one voice per note; notes beyond them start voices of their own. Another
+// track's voice is never taken.
+TEST (SequencerPlayback, EachNoteOfASlidingChordGlidesFromAVoiceOfItsOwn)
+{
+    struct Case
+    {
+        std::vector<int> before, after;
+        int gliding;
+    };
+    const Case cases[] = {
+        { { 60, 64, 67 }, { 62, 65, 69 }, 3 },
+        { { 60 }, { 62, 65, 69 }, 1 },
+        { { 60, 64, 67 }, { 72 }, 1 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << c.before.size() << " notes, then " << c.after.size());
+        SeqPlayer s;
+        s.set (pid::glideTime, 100.0f);
+        const auto chord = [&s] (int index, const std::vector<int>& notes, float length) -> Step& {
+            auto& step = s.trig (0, index, notes[0], length);
+            for (size_t n = 1; n < notes.size(); ++n)
+                step.notes[n] = (int8_t) notes[n];
+            return step;
+        };
+        chord (0, c.before, 1.0f); // ends as the slide starts: a voice left over is released
+        chord (1, c.after, 2.0f).slide = 1;
+        s.trig (1, 1, 40, 2.0f); // another track, sounding at the slide
+
+        s.play (6000 + 100);
+        std::vector<int> notes, startedOnStep1;
+        for (const auto& start : s.starts)
+            if (start.track == 0 && start.at >= 6000)
+                startedOnStep1.push_back (start.voice);
+
+        int gliding = 0, fresh = 0;
+        for (int i = 0; i < Synth::kNumVoices; ++i)
+        {
+            const auto& v = s.voice (i);
+            if (! v.isHeld() || v.track != 0)
+                continue;
+            notes.push_back (v.note);
+            gliding += v.glideOffset != 0.0f ? 1 : 0;
+            fresh += v.glideOffset == 0.0f ? 1 : 0;
+        }
+        std::sort (notes.begin(), notes.end());
+        EXPECT_EQ (notes, c.after);
+        EXPECT_EQ (gliding, c.gliding);
+        EXPECT_EQ (fresh, (int) c.after.size() - c.gliding);
+        EXPECT_EQ (startedOnStep1.size(), c.after.size());
+
+        int otherTrack = 0;
+        for (int i = 0; i < Synth::kNumVoices; ++i)
+            if (const auto& v = s.voice (i); v.isActive() && v.track == 1)
+                otherTrack += v.note == 40 && v.glideOffset == 0.0f ? 1 : 0;
+        EXPECT_EQ (otherTrack, 1);
+    }
 }
 
 TEST (SequencerPlayback, KeysTransposeStartAndStopTheSequencerWhileItsOwnClockRuns)

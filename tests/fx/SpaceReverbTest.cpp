@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/LivePlayer.h"
 #include "fx/SpaceReverb.h"
 
 #include <algorithm>
@@ -549,4 +550,48 @@ TEST (SpaceDetune, SweepsThroughZeroWithoutAClick)
     }
     const double rmsLevel = std::sqrt (energy / (double) (r.lateL.size() - from));
     EXPECT_LT (largestStep, 0.15 * rmsLevel);
+}
+
+// Size under automation, through the processor: a held chord, effects wet only, size
+// swept from 0 to 100 over one second a block at a time. The delays glide, so no
+// sample-to-sample step of the sweep stands out from those of the same pad at a fixed
+// size (the larger of size 0 and size 100, each over one second).
+TEST (SpaceSize, ASweepUnderAutomationGlidesWithoutClicks)
+{
+    tavi::test::LivePlayer player (48000.0, 128);
+    using namespace tavi;
+    player.set (pid::spaceOn, 1.0f);
+    player.set (pid::fxWet, 100.0f);
+    player.set (pid::spaceSize, 0.0f);
+    player.set (pid::envAA, 0.3f);
+    player.set (pid::envAS, 100.0f);
+    player.block ({ { 0, player.on (48) }, { 0, player.on (55) }, { 0, player.on (60) }, { 0, player.on (64) } });
+    player.run (3.0);
+
+    const auto largestStep = [&] (size_t from, size_t to) {
+        float step = 0.0f;
+        for (size_t i = from; i < to; ++i)
+            step = std::max ({ step, std::abs (player.left[i] - player.left[i - 1]),
+                               std::abs (player.right[i] - player.right[i - 1]) });
+        return step;
+    };
+
+    const size_t steadyStart = player.left.size();
+    player.run (1.0);
+    const float steadySmall = largestStep (steadyStart, player.left.size());
+
+    const size_t sweepStart = player.left.size();
+    const int sweepBlocks = 48000 / 128;
+    for (int b = 1; b <= sweepBlocks; ++b)
+    {
+        player.set (pid::spaceSize, 100.0f * (float) b / (float) sweepBlocks);
+        player.block();
+    }
+    const float sweep = largestStep (sweepStart, player.left.size());
+
+    const size_t largeStart = player.left.size();
+    player.run (1.0);
+    const float steadyLarge = largestStep (largeStart, player.left.size());
+
+    EXPECT_LT (sweep, 1.2f * std::max (steadySmall, steadyLarge));
 }

@@ -82,6 +82,13 @@ TEST (MidiMap, BrokenOrOddFilesGiveAnEmptyMapOrSkipTheirBadEntries)
     // XML parser round in circles for ever. Such a file is refused unread.
     f.file.replaceWithText ("<TAVI4000_MIDI_MAP><map cc=\"7\" param=\"volume\"/>x<?p?>y</TAVI4000_MIDI_MAP>");
     EXPECT_EQ (MidiMap (f.file).controllerOf (pid::volume), -1);
+
+    // The file is read whole, so one larger than the limit is refused unread.
+    const juce::String text ("<TAVI4000_MIDI_MAP><map cc=\"7\" param=\"volume\"/></TAVI4000_MIDI_MAP>");
+    f.file.replaceWithText (text + juce::String::repeatedString (" ", (int) MidiMap::kMaxFileBytes - text.length()));
+    EXPECT_EQ (MidiMap (f.file).controllerOf (pid::volume), 7);
+    f.file.replaceWithText (text + juce::String::repeatedString (" ", (int) MidiMap::kMaxFileBytes - text.length() + 1));
+    EXPECT_EQ (MidiMap (f.file).controllerOf (pid::volume), -1);
 }
 
 TEST (MidiMap, ABoundControllerMovesItsParameterOnTheNextTimerTick)

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+
+#include "FifoFile.h"
 #include "core/PluginProcessor.h"
 #include "persistence/PresetFormat.h"
 
@@ -176,4 +180,46 @@ TEST (PresetFormat, FilesNamingOtherFilesOrNestedDeepAreRefusedUnread)
     broken.replaceWithData ("<TAVI4000_PRESET category=\"Pads\"></\xF0>", 37);
     ASSERT_TRUE (readPresetFileInfo (broken).has_value());
     EXPECT_EQ (readPresetFileInfo (broken)->category, "Pads");
+}
+
+// Preset and sound files are read whole: only regular files, and none larger than the
+// limit (whitespace after the document keeps it valid whatever its length).
+TEST (PresetFormat, OnlyRegularFilesUpToTheLimitAreRead)
+{
+    Folder f;
+    TaviProcessor p;
+    juce::MemoryBlock state;
+    p.getStateInformation (state);
+    const auto preset = f.dir.getChildFile ("big.tavi");
+    ASSERT_TRUE (writePresetFile (preset, "Big", "Pads", state).wasOk());
+
+    const auto padTo = [&preset] (juce::int64 size) {
+        juce::MemoryBlock bytes;
+        preset.loadFileAsData (bytes);
+        const auto length = (size_t) std::min<juce::int64> (size, (juce::int64) bytes.getSize());
+        bytes.setSize ((size_t) size, false);
+        std::memset (static_cast<char*> (bytes.getData()) + length, ' ', (size_t) size - length);
+        preset.replaceWithData (bytes.getData(), bytes.getSize());
+    };
+
+    float sound[kNumParams];
+    padTo (kMaxPresetFileBytes);
+    EXPECT_TRUE (readPresetState (preset).has_value());
+    EXPECT_TRUE (readSoundFromFile (preset, sound));
+    ASSERT_TRUE (readPresetFileInfo (preset).has_value());
+
+    padTo (kMaxPresetFileBytes + 1);
+    EXPECT_FALSE (readPresetState (preset).has_value());
+    EXPECT_FALSE (readSoundFromFile (preset, sound));
+    EXPECT_FALSE (readPresetFileInfo (preset).has_value());
+
+#if JUCE_LINUX || JUCE_MAC
+    const test::FifoFile fifo (f.dir.getChildFile ("fifo.tavi"));
+    ASSERT_TRUE (fifo.created);
+    const auto started = juce::Time::getMillisecondCounterHiRes();
+    EXPECT_FALSE (readPresetFileInfo (fifo.file).has_value());
+    EXPECT_FALSE (readSoundFromFile (fifo.file, sound));
+    EXPECT_FALSE (readPresetState (fifo.file).has_value());
+    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - started, 1000.0);
+#endif
 }

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 #include <utility>
 
+#include "FifoFile.h"
 #include "core/PluginProcessor.h"
 #include "core/ProcessorTestAccess.h"
 #include "persistence/LegacyState.h"
@@ -413,3 +415,90 @@ TEST (StateFormat, OldSequencesAndKitsAreConverted)
     EXPECT_EQ (q.kit[4][pid::glideTime], 0.0f);
     EXPECT_EQ (q.kit[0][pid::fACutoff], raw (q, pid::fACutoff)); // the armed track's row
 }
+
+// Versions 4 and 5 of the old single sequence keep their step images whole; their locks
+// take the same limits as the locks of stored patterns.
+TEST (StateFormat, OldSequencesTakeTheLimitsOfStoredPatterns)
+{
+    Step step;
+    step.trig = 1;
+    step.notes[0] = 60;
+    step.setLock (pid::fACutoff, 1.0e9f);
+    step.setLock (pid::fARes, std::numeric_limits<float>::quiet_NaN());
+    step.setLock (pid::glideTime, 250.0f);
+    step.setLock (pid::fAEnv, -1.0e6f);
+
+    for (const int version : { 4, 5 })
+    {
+        SCOPED_TRACE (version);
+        juce::MemoryBlock data;
+        if (version == 5)
+        {
+            SeqData seq;
+            seq.tracks[1].steps[3] = step;
+            data.setSize (8 + sizeof (SeqData), true);
+            std::memcpy (static_cast<char*> (data.getData()) + 8, &seq, sizeof (SeqData));
+        }
+        else
+        {
+            // 64 steps of 312 bytes and a trailer (length, scale, on) per track.
+            data.setSize (8 + 159840, true);
+            char* track = static_cast<char*> (data.getData()) + 8 + 19980;
+            std::memcpy (track + 3 * 312, &step, sizeof (Step));
+            const int32_t trailer[] = { 16, 1, 1 };
+            std::memcpy (track + 64 * 312, trailer, sizeof (trailer));
+        }
+        const int32_t header[] = { version, (int32_t) (data.getSize() - 8) };
+        std::memcpy (data.getData(), header, 8);
+
+        juce::XmlElement root ("TAVI4000");
+        root.createNewChildElement ("seq")->setAttribute ("base64:data", data.toBase64Encoding());
+        TaviProcessor p;
+        restore (p, wrap (root));
+
+        ASSERT_NE (p.patternSlots[0], nullptr);
+        const auto& restored = p.patternSlots[0]->seq.tracks[1].steps[3];
+        ASSERT_EQ (restored.lockCount, 4);
+        EXPECT_EQ (restored.lockValue[0], 20000.0f);
+        EXPECT_EQ (restored.lockValue[1], paramDefault (pid::fARes));
+        EXPECT_EQ (restored.lockValue[2], 250.0f);
+        EXPECT_EQ (restored.lockValue[3], -100.0f);
+        const juce::SpinLock::ScopedLockType lock (p.seqLock);
+        EXPECT_EQ (std::memcmp (&p.liveSeq.tracks[1].steps[3], &restored, sizeof (Step)), 0);
+    }
+}
+
+#if JUCE_LINUX || JUCE_MAC
+// Opening a FIFO to read waits for a writer: a project naming one as a sample must
+// still open at once, with the zone there and its sample unreadable.
+TEST (StateFormat, AZoneNamingAFifoRestoresAtOnceAndIsListedAsUnreadable)
+{
+    const auto dir = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                         .getChildFile ("kolt-fifo-" + juce::String::toHexString (juce::Random::getSystemRandom().nextInt64()));
+    ASSERT_TRUE (dir.createDirectory());
+    {
+        const test::FifoFile fifo (dir.getChildFile ("loop.wav"));
+        ASSERT_TRUE (fifo.created);
+
+        TaviProcessor a;
+        SampleZone zone;
+        zone.path = fifo.file.getFullPathName().toStdString();
+        zone.name = "loop";
+        a.sampleData.zones = { zone };
+        const auto state = saveState (a);
+
+        TaviProcessor b;
+        const auto started = juce::Time::getMillisecondCounterHiRes();
+        restore (b, state);
+        EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - started, 1000.0);
+
+        const auto zones = ProcessorTestAccess::sampleEngine (b).activeZones();
+        ASSERT_EQ (zones.size(), 1u);
+        EXPECT_EQ (zones[0].name, "loop");
+        ASSERT_NE (zones[0].sample, nullptr);
+        EXPECT_FALSE (zones[0].sample->ready);
+        EXPECT_EQ (zones[0].sample->error, "Could not read loop.wav (not a regular file).");
+    }
+    dir.deleteRecursively();
+}
+#endif

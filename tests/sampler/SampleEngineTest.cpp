@@ -3,6 +3,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "FifoFile.h"
 #include "sampler/AudioFormats.h"
 #include "sampler/SampleEngine.h"
 
@@ -155,6 +156,26 @@ TEST (SampleEngine, BadFilesFailWithAMessageAndStayFailedInTheCache)
     SampleEngine unprepared;
     EXPECT_EQ (unprepared.load (good.getFullPathName().toStdString())->error, "Sample engine not prepared.");
 }
+
+#if JUCE_LINUX || JUCE_MAC
+// Opening a FIFO waits for a writer, and a device may never end: only regular files are opened.
+TEST (SampleEngine, AFifoOrADeviceIsRefusedUnopened)
+{
+    SampleFolder f;
+    const test::FifoFile fifo (f.dir.getChildFile ("fifo.wav"));
+    ASSERT_TRUE (fifo.created);
+
+    const auto started = juce::Time::getMillisecondCounterHiRes();
+    const auto fromFifo = f.engine.load (fifo.file.getFullPathName().toStdString());
+    const auto fromDevice = f.engine.load ("/dev/zero");
+    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - started, 1000.0);
+
+    EXPECT_FALSE (fromFifo->ready);
+    EXPECT_EQ (fromFifo->error, "Could not read fifo.wav (not a regular file).");
+    EXPECT_FALSE (fromDevice->ready);
+    EXPECT_EQ (fromDevice->error, "Could not read zero (not a regular file).");
+}
+#endif
 
 TEST (SampleEngine, ZonesAnswerTheirKeysAndVelocitiesFirstMatchFirst)
 {

@@ -166,13 +166,22 @@ TEST (ManualViewLayout, DefinitionRowsNeedTwoEntriesAndUseTheFirstTwo)
 
 TEST (ManualViewLayout, NoSectionsGiveAnEmptyListAndPage)
 {
-    for (const juce::String doc : { "{\"sections\":[]}", "{}", "not json at all", "" })
+    ManualView view ("{\"sections\":[]}");
+    view.setSize (1000, 600);
+    EXPECT_EQ (view.getNumRows(), 0);
+    EXPECT_TRUE (view.getPage().getLines().empty());
+    EXPECT_TRUE (view.getPage().getText().isEmpty());
+}
+
+TEST (ManualViewLayout, AnUnreadableManualShowsOneSectionSayingSo)
+{
+    for (const juce::String doc : { "{}", "not json at all", "", "{\"sections\": [ {\"title\": " })
     {
         ManualView view (doc);
         view.setSize (1000, 600);
-        EXPECT_EQ (view.getNumRows(), 0) << doc;
-        EXPECT_TRUE (view.getPage().getLines().empty()) << doc;
-        EXPECT_TRUE (view.getPage().getText().isEmpty()) << doc;
+        ASSERT_EQ (view.getNumRows(), 1) << doc;
+        EXPECT_EQ (view.getNameForRow (0), "The manual could not be read") << doc;
+        EXPECT_TRUE (view.getPage().getText().contains ("could not be read")) << doc;
     }
 }
 
@@ -334,7 +343,7 @@ TEST (ManualViewPicture, DefinitionListRulesTermsAndDefinitions)
         }
     }
     EXPECT_EQ (rules, 5);
-    EXPECT_TRUE (view.getPage().getText().contains ("\nOSC 1 .. OSC 4: ON, WAVE, OCT")) << "a term reads before its definition";
+    EXPECT_TRUE (view.getPage().getText().contains ("\nOSC 1, OSC 2, OSC 3, OSC 4: ON, WAVE, OCT")) << "a term reads before its definition";
 
     panel.setLookAndFeel (nullptr);
 }

@@ -130,8 +130,7 @@ TEST (FilterResonance, FeedbackAtTheCutoffMatchesTheLinearLadderInEveryMode)
     // At the cutoff each prewarped one-pole is the analogue one at s = j:
     // low-pass L = 1 / (1 + j), high-pass P = j / (1 + j). A small signal keeps the
     // saturation linear, so the gain is |out| / |1 + 4.4 res x tap| with the mode's
-    // stage products. Only LP 24 peaks: in the other modes the high-pass stages
-    // put the tap in phase with the input at the cutoff, and resonance damps.
+    // stage products. Every tap is -1/4 there, so every mode peaks as LP 24 does.
     using C = std::complex<double>;
     const C L = 1.0 / C (1.0, 1.0), P = C (0.0, 1.0) / C (1.0, 1.0);
     struct Case
@@ -141,9 +140,9 @@ TEST (FilterResonance, FeedbackAtTheCutoffMatchesTheLinearLadderInEveryMode)
     };
     const Case cases[] = {
         { FilterMode::lp24, L * L * L * L, L * L * L * L },
-        { FilterMode::bp12, 0.7704918 * P * P * L * L, P * P * L * L },
-        { FilterMode::bp6, 0.39166668 * P * L + P * L * L * L, 0.3125 * P * L + 0.6875 * P * L * L * L },
-        { FilterMode::hp12, 0.39166668 * P * P, P * P },
+        { FilterMode::bp12, -P * P * L * L, P * P * L * L },
+        { FilterMode::bp6, -0.5 * P * L, 0.3125 * P * L + 0.6875 * P * L * L * L },
+        { FilterMode::hp12, -P * P * L * L, P * P },
     };
 
     for (const auto& c : cases)
@@ -155,6 +154,52 @@ TEST (FilterResonance, FeedbackAtTheCutoffMatchesTheLinearLadderInEveryMode)
                                   - gainDb (c.mode, 1000.0, 0.0f, 1000.0, 48000.0, 0.001f);
             EXPECT_NEAR (measured, expected, 0.2);
         }
+}
+
+TEST (FilterResonance, EveryModePeaksMoreAsResonanceRisesAndSingsAtTheTop)
+{
+    const double rate = 48000.0, fc = 1000.0;
+    for (auto mode : kAllModes)
+    {
+        SCOPED_TRACE (modeName (mode));
+
+        // The level at the cutoff climbs with every step of resonance.
+        double previous = gainDb (mode, fc, 0.0f, fc, rate);
+        for (int step = 1; step <= 10; ++step)
+        {
+            const float res = 0.1f * (float) step;
+            const double level = gainDb (mode, fc, res, fc, rate);
+            EXPECT_GT (level, previous + 0.5) << "resonance " << res;
+            previous = level;
+        }
+
+        // A click dies away below the point where LP 24 starts to sing and rings on at
+        // the cutoff, bounded, at full resonance.
+        const auto ringAfterClick = [&] (float res, int& crossings) {
+            Filter f;
+            f.prepare ((float) rate);
+            f.process (0.1f, (float) fc, res, mode);
+            float previousY = 0.0f, peak = 0.0f;
+            crossings = 0;
+            for (int i = 0; i < 3 * (int) rate; ++i)
+            {
+                const float y = f.process (0.0f, (float) fc, res, mode);
+                if (i >= 2 * (int) rate)
+                {
+                    crossings += (previousY < 0.0f) != (y < 0.0f);
+                    peak = std::max (peak, std::abs (y));
+                }
+                previousY = y;
+            }
+            return peak;
+        };
+        int crossings = 0;
+        EXPECT_LT (ringAfterClick (0.85f, crossings), 1.0e-4f);
+        const float ringing = ringAfterClick (1.0f, crossings);
+        EXPECT_GT (ringing, 0.1f);
+        EXPECT_LT (ringing, 4.0f);
+        EXPECT_NEAR (crossings / 2.0, fc, 0.1 * fc);
+    }
 }
 
 TEST (FilterDrive, DrivingTheInputAddsHarmonics)

@@ -234,7 +234,9 @@ TEST (Synth, ALegatoSlideOntoAReleasedVoiceResumesAtDecayAndGlides)
     const float releasedLevel = v->envelope (Voice::ampEnvelope).getLevel();
     ASSERT_EQ (v->ampStage(), Envelope::release);
 
-    ASSERT_EQ (synth->findSlideVoice(), v);
+    v->track = 2;
+    ASSERT_EQ (synth->findSlideVoice (2), v);
+    EXPECT_EQ (synth->findSlideVoice (1), nullptr) << "another track's voice";
     v->slide (67, 0.5f, p, 0.1f);
     for (int e = 0; e < Voice::numEnvelopes; ++e)
         EXPECT_EQ (v->envelope (e).getStage(), Envelope::decay);
@@ -353,9 +355,10 @@ TEST (Synth, TheModWheelOnAmpCanSilenceAVoice)
     player.run (0.2);
     EXPECT_GT (peak (player.tail (0.1)), 0.01f);
 
+    // Silent once the DC blocker has let go of the last offset (its corner is 5 Hz).
     player.block ({ { 0, juce::MidiMessage::controllerEvent (1, 1, 127) } });
-    player.run (0.2);
-    EXPECT_EQ (peak (player.tail (0.25)), 0.0f);
+    player.run (0.5);
+    EXPECT_LT (peak (player.tail (0.45)), 1.0e-6f);
     EXPECT_EQ (player.processor.activeVoices.load(), 1) << "muted, not released";
 }
 
@@ -436,4 +439,103 @@ TEST (Synth, SurvivesEveryMatrixSlotAtFullScaleOnEveryDestination)
                 ASSERT_TRUE (std::isfinite (player.voice (v).getLastPitch()));
         }
     }
+}
+
+namespace
+{
+
+// The mean and the level of whole periods of f0 from `fromSeconds` on, for about a second.
+struct DcAndLevel
+{
+    double dc, rms;
+};
+
+DcAndLevel measurePeriods (const std::vector<float>& x, double rate, double f0, double fromSeconds)
+{
+    const double period = rate / f0;
+    const auto from = (size_t) (fromSeconds * rate);
+    const auto count = (size_t) std::lround (std::floor (rate / period) * period);
+    double sum = 0.0, squares = 0.0;
+    for (size_t i = from; i < from + count && i < x.size(); ++i)
+    {
+        sum += x[i];
+        squares += (double) x[i] * x[i];
+    }
+    return { sum / (double) count, std::sqrt (squares / (double) count) };
+}
+
+// One oscillator of this wave and shape, both filters open, full sustain.
+void openSingleOscillator (LivePlayer& player, int wave, float shape)
+{
+    pureSine (player);
+    player.set (oscParam (0, oscField::wave), (float) wave);
+    player.set (oscParam (0, oscField::shape), shape);
+    for (const int p : { pid::fACutoff, pid::fBCutoff })
+        player.set (p, 20000.0f);
+    for (const int p : { pid::fARes, pid::fAEnv, pid::fAKey, pid::velAmp })
+        player.set (p, 0.0f);
+    player.set (pid::envAS, 100.0f);
+}
+
+double noteHz (int note) { return 440.0 * std::pow (2.0, (note - 69) / 12.0); }
+
+} // namespace
+
+// A pulse away from half width is mostly DC; what leaves the voices carries none, for
+// every wave and shape, at every rate and accuracy.
+TEST (Synth, TheVoiceSumCarriesNoDC)
+{
+    const auto dcOf = [] (double rate, int accuracy, int wave, float shape, int note) {
+        LivePlayer player (rate, 256);
+        player.set (pid::accuracy, (float) accuracy);
+        openSingleOscillator (player, wave, shape);
+        player.block ({ { 0, LivePlayer::on (note) } });
+        player.run (1.7);
+        const auto m = measurePeriods (player.left, rate, noteHz (note), 0.6);
+        EXPECT_GT (m.rms, 0.005) << "silent";
+        return std::abs (m.dc);
+    };
+
+    for (const int note : { 24, 48, 96 })
+        for (int wave = 0; wave < 8; ++wave)
+            for (const float shape : { 0.0f, 10.0f, 50.0f, 90.0f, 100.0f })
+                EXPECT_LT (dcOf (48000.0, 1, wave, shape, note), 0.001)
+                    << "note " << note << ", wave " << wave << ", shape " << shape;
+
+    for (const double rate : { 44100.0, 96000.0 })
+        for (const int accuracy : { 0, 1, 2 })
+            EXPECT_LT (dcOf (rate, accuracy, 1, 10.0f, 48), 0.001) << rate << " Hz, accuracy " << accuracy;
+}
+
+// The DC blocker sits far below the bass: a 40 Hz saw keeps its level within 0.1 dB of
+// the same voice heard without it.
+TEST (Synth, TakingTheDCAwayLeavesA40HzSawAtItsLevel)
+{
+    LivePlayer player;
+    openSingleOscillator (player, 0, 50.0f);
+    player.set (oscParam (0, oscField::detune), 50.0f); // note 27 + 50 cents: 40.0 Hz
+    player.block();
+    const auto p = ProcessorTestAccess::sharedVoiceParams (player.processor);
+    const double rate = 48000.0, f0 = noteHz (27) * std::pow (2.0, 50.0 / 1200.0);
+    const int n = 96000;
+
+    auto synth = std::make_unique<Synth>();
+    synth->prepare ((float) rate, 2);
+    synth->sharedParams() = p;
+    auto* voice = synth->noteOn (27, 1.0f, Voice::live, nullptr);
+    std::vector<float> blocked ((size_t) n), blockedRight ((size_t) n);
+    synth->render (blocked.data(), blockedRight.data(), n);
+
+    auto alone = std::make_unique<Synth>();
+    alone->prepare ((float) rate, 2);
+    alone->sharedParams() = p;
+    auto* rawVoice = alone->noteOn (27, 1.0f, Voice::live, nullptr);
+    ASSERT_EQ (rawVoice - &alone->voice (0), voice - &synth->voice (0));
+    std::vector<float> raw ((size_t) n), rawRight ((size_t) n);
+    rawVoice->render (raw.data(), rawRight.data(), n, alone->getPerformance());
+
+    const auto with = measurePeriods (blocked, rate, f0, 0.5);
+    const auto without = measurePeriods (raw, rate, f0, 0.5);
+    ASSERT_GT (without.rms, 0.01);
+    EXPECT_NEAR (20.0 * std::log10 (with.rms / without.rms), 0.0, 0.1);
 }
