@@ -9,6 +9,8 @@ namespace
 {
 constexpr const char* kRoot = "TAVI4000_FAVOURITES";
 constexpr const char* kItem = "PRESET";
+// A name a line: even thousands of stars stay far below this.
+constexpr juce::int64 kMaxFavouritesBytes = 4 * 1024 * 1024;
 } // namespace
 
 Favourites::Favourites (const juce::File& f) : file (f)
@@ -28,7 +30,7 @@ void Favourites::reload()
     if (! file.existsAsFile())
         return;
 
-    const auto xml = parsePlainXml (file);
+    const auto xml = parsePlainXml (file, kMaxFavouritesBytes);
     if (xml == nullptr || ! xml->hasTagName (kRoot))
         return;
 

@@ -189,11 +189,8 @@ void PresetBrowser::rebuildCategories()
 
     const juce::ScopedValueSetter<bool> guard (rebuilding, true);
     categoryBox.updateContent();
-    const int row = categories.indexOf (chosen);
-    if (row > 0)
-        categoryBox.selectRow (row, true, true);
-    else
-        categoryBox.deselectAllRows();
+    // The filter in force is always lit: All when the chosen category has gone.
+    categoryBox.selectRow (juce::jmax (0, categories.indexOf (chosen)), true, true);
     categoryBox.repaint();
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "FifoFile.h"
 #include "persistence/Favourites.h"
 
 using namespace tavi;
@@ -57,6 +58,18 @@ TEST (Favourites, AMissingOrUnreadableFileMeansNone)
         ASSERT_TRUE (stars.set ("Keys", true, true).wasOk());
         EXPECT_TRUE (Favourites (f.file()).contains ("Keys", true)) << text;
     }
+
+#if JUCE_LINUX || JUCE_MAC
+    // A pipe in the file's place is never opened: the browser would hang on it.
+    ASSERT_TRUE (f.file().deleteFile());
+    {
+        const test::FifoFile fifo (f.file());
+        ASSERT_TRUE (fifo.created);
+        const auto started = juce::Time::getMillisecondCounterHiRes();
+        EXPECT_TRUE (Favourites (f.file()).isEmpty());
+        EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - started, 1000.0);
+    }
+#endif
 
     f.dir.deleteRecursively();
     Favourites none (f.file());

@@ -724,6 +724,8 @@ TEST (PresetBrowserPicture, OverThePanelWithASearchInProgress)
     };
 
     EXPECT_TRUE (colourNear (at ({ 500, 8 }), col::backdrop, 6)); // the overlay covers the panel
+    const auto cats = b.categoryList().getBounds();
+    EXPECT_GT (count ({ cats.getX() + 8, cats.getY(), 40, 22 }, col::koltGreen, 40), 5); // ALL lit, untouched
     const auto field = search.getBounds();
     EXPECT_GT (count (field.withWidth (60).reduced (2), col::textOnVoid, 40), 8);     // "gla" in the field
     EXPECT_EQ (count (field.withTrimmedLeft (80).reduced (3), col::textGrey, 10), 0); // no SEARCH prompt behind it
