@@ -194,9 +194,18 @@ float snapToParameter (const juce::RangedAudioParameter& param, float value)
     return param.getNormalisableRange().snapToLegalValue (value);
 }
 
+juce::String presetFileBase (const juce::String& name)
+{
+    constexpr size_t maxBytes = 200;
+    auto base = juce::File::createLegalFileName (name.trim()).trimCharactersAtStart (". ").trimEnd();
+    while (base.getNumBytesAsUTF8() > maxBytes)
+        base = base.dropLastCharacters (1).trimEnd();
+    return base;
+}
+
 juce::String presetFileName (const juce::String& name)
 {
-    return juce::File::createLegalFileName (name.trim()) + ".tavi";
+    return presetFileBase (name) + ".tavi";
 }
 
 juce::Result writePresetFile (const juce::File& file, const juce::String& name, const juce::String& category,

@@ -33,7 +33,13 @@ void readFactorySequence (const juce::var& seq, SeqData& out);
 // The legal value nearest `value` for a parameter (snapped and clamped).
 float snapToParameter (const juce::RangedAudioParameter& param, float value);
 
-// "name.tavi" with the name made legal as a file name.
+// The name as a file name the system accepts and shows: illegal characters dropped,
+// no leading dot (the file would be hidden), at most 200 bytes of UTF-8 (names of
+// emoji run into the file system's byte limit long before its character limit).
+// Empty when nothing usable is left.
+juce::String presetFileBase (const juce::String& name);
+
+// presetFileBase followed by ".tavi".
 juce::String presetFileName (const juce::String& name);
 
 juce::Result writePresetFile (const juce::File& file, const juce::String& name, const juce::String& category,

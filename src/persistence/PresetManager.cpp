@@ -52,7 +52,8 @@ juce::File PresetManager::defaultFolder()
 }
 
 PresetManager::PresetManager (PresetTarget& target, const juce::File& presetFolder)
-    : instrument (target), parameters (target.presetParameters()), folder (presetFolder)
+    : instrument (target), parameters (target.presetParameters()), folder (presetFolder),
+      favourites (presetFolder.getChildFile (Favourites::fileName))
 {
     if (! folder.isDirectory())
         folder.createDirectory();
@@ -75,6 +76,7 @@ PresetManager::~PresetManager()
 
 void PresetManager::rescan()
 {
+    favourites.reload();
     entries.clear();
     if (const auto* presets = factoryBank.getArray())
         for (int i = 0; i < presets->size(); ++i)
@@ -122,7 +124,8 @@ std::vector<int> PresetManager::indicesFor (const juce::String& category, const 
     for (int i = 0; i < (int) entries.size(); ++i)
     {
         const auto& e = entries[(size_t) i];
-        const bool inCategory = category.isEmpty() || category == "All" || category == e.category;
+        const bool inCategory = category.isEmpty() || category == "All" || category == e.category
+                             || (category == favouritesCategory && favourites.contains (e.name, e.factory));
         const bool found = search.isEmpty() || e.name.containsIgnoreCase (search) || e.category.containsIgnoreCase (search);
         if (inCategory && found)
             result.push_back (i);
@@ -290,6 +293,24 @@ void PresetManager::savedAs (const juce::String& name)
     sendChangeMessage();
 }
 
+bool PresetManager::isFavourite (int index) const
+{
+    if (index < 0 || index >= (int) entries.size())
+        return false;
+    const auto& e = entries[(size_t) index];
+    return favourites.contains (e.name, e.factory);
+}
+
+juce::Result PresetManager::setFavourite (int index, bool on)
+{
+    if (index < 0 || index >= (int) entries.size())
+        return juce::Result::fail ("No such preset.");
+    const auto& e = entries[(size_t) index];
+    const auto result = favourites.set (e.name, e.factory, on);
+    sendChangeMessage();
+    return result;
+}
+
 juce::StringArray PresetManager::categories() const
 {
     juce::StringArray result;
@@ -301,7 +322,7 @@ juce::StringArray PresetManager::categories() const
 juce::Result PresetManager::savePreset (const juce::String& name, const juce::String& category)
 {
     const auto trimmed = name.trim();
-    if (juce::File::createLegalFileName (trimmed).isEmpty())
+    if (presetFileBase (trimmed).isEmpty())
         return juce::Result::fail ("The preset needs a name.");
 
     juce::MemoryBlock state;
@@ -317,7 +338,7 @@ juce::Result PresetManager::savePreset (const juce::String& name, const juce::St
 juce::Result PresetManager::saveSound (const juce::String& name, const juce::String& category, int track)
 {
     const auto trimmed = name.trim();
-    if (juce::File::createLegalFileName (trimmed).isEmpty())
+    if (presetFileBase (trimmed).isEmpty())
         return juce::Result::fail ("The sound needs a name.");
     if (track < 0 || track >= kNumTracks)
         return juce::Result::fail ("No track.");
@@ -344,6 +365,9 @@ juce::Result PresetManager::remove (int index)
         file.deleteFile();
     if (file.exists())
         return juce::Result::fail ("Could not remove " + file.getFileName());
+
+    // A later preset saved under this name starts without a star.
+    favourites.set (entries[(size_t) index].name, false, false);
 
     // The indices behind the removed file have moved.
     currentIndex = -1;

@@ -14,6 +14,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "persistence/Favourites.h"
 #include "persistence/PresetTarget.h"
 
 namespace tavi
@@ -33,6 +34,9 @@ public:
     };
 
     static juce::File defaultFolder();
+
+    // The filter that lists the starred entries (and a user category of that name).
+    static constexpr const char* favouritesCategory = "Favourites";
 
     // The factory bank compiled into the instrument, as JSON text.
     static juce::String compiledFactoryBankText();
@@ -69,6 +73,11 @@ public:
     // After a save: the list again, the current preset looked up by name.
     void savedAs (const juce::String& name);
 
+    // Stars are kept by entry name and kind, in a file in the presets folder that a
+    // rescan reads again (a folder deleted behind our back takes its stars with it).
+    bool isFavourite (int index) const;
+    juce::Result setFavourite (int index, bool on);
+
     // The distinct categories of the entries, in entry order.
     juce::StringArray categories() const;
 
@@ -96,6 +105,7 @@ private:
     juce::var factoryBank;
     std::vector<Entry> entries;
     juce::File folder;
+    Favourites favourites;
     juce::String currentName;
     int currentIndex = -1;
     std::vector<float> snapshot;

@@ -1,5 +1,6 @@
 #include "ui/PresetBrowser.h"
 
+#include "persistence/PresetFormat.h"
 #include "ui/Palette.h"
 #include "ui/Type.h"
 
@@ -31,6 +32,16 @@ constexpr int margin = 16, header = 24, field = 24, gap = 10, buttonRow = 30;
 constexpr int categoryWidth = 128, ruleGap = 8, categoryRowHeight = 22, entryRowHeight = 24;
 } // namespace layout
 
+// The star column between the name and the tag, and the slack a click may miss it by.
+constexpr int kStarRightInset = 86, kStarSize = 20, kStarSlack = 4, kNameRightGap = 112;
+
+juce::Path makeStar()
+{
+    juce::Path p;
+    p.addStar ({ 0.0f, 0.0f }, 5, 2.4f, 5.6f);
+    return p;
+}
+
 void paintHighlight (juce::Graphics& g, int width, int height)
 {
     g.setColour (col::surfaceHi);
@@ -43,7 +54,8 @@ PresetBrowser::PresetBrowser (PresetManager& m)
       titleFont (type::mono (11.0f, 0.2f)),
       smallFont (type::mono (8.5f, 0.2f)),
       captionFont (type::mono (9.5f, 0.2f)),
-      nameFont (type::sans (12.0f, 400))
+      nameFont (type::sans (12.0f, 400)),
+      star (makeStar())
 {
     setTitle ("Presets");
     setFocusContainerType (FocusContainerType::focusContainer);
@@ -96,7 +108,14 @@ PresetBrowser::PresetBrowser (PresetManager& m)
     button (Button::save).onClick = [this] { doSave (false); };
     button (Button::saveAs).onClick = [this] { doSave (true); };
     button (Button::remove).onClick = [this] { confirmDelete(); };
-    button (Button::reveal).onClick = [this] { manager.getFolder().revealToUser(); };
+    button (Button::reveal).onClick = [this] {
+        // A folder deleted behind our back is made again, or there is nothing to show.
+        const auto& folder = manager.getFolder();
+        if (! folder.isDirectory())
+            folder.createDirectory();
+        if (revealFolder)
+            revealFolder (folder);
+    };
     button (Button::close).onClick = [this] {
         if (onClose)
             onClose();
@@ -108,6 +127,7 @@ PresetBrowser::PresetBrowser (PresetManager& m)
 
 PresetBrowser::~PresetBrowser()
 {
+    stopTimer();
     manager.removeChangeListener (this);
     dialog.reset();
     categoryBox.setModel (nullptr);
@@ -118,6 +138,7 @@ PresetBrowser::~PresetBrowser()
 void PresetBrowser::refresh()
 {
     updateToTrackCaption();
+    folderMissing = ! manager.getFolder().isDirectory();
     rebuildCategories();
 
     // Keep the chosen entry selected while the list around it changes.
@@ -152,7 +173,10 @@ void PresetBrowser::updateToTrackCaption()
 
 void PresetBrowser::rebuildCategories()
 {
+    // A user category that happens to be called "Favourites" shares the starred row.
     auto fresh = manager.categories();
+    fresh.removeString (PresetManager::favouritesCategory);
+    fresh.insert (0, PresetManager::favouritesCategory);
     fresh.insert (0, "All");
     if (fresh == categories)
         return;
@@ -165,11 +189,8 @@ void PresetBrowser::rebuildCategories()
 
     const juce::ScopedValueSetter<bool> guard (rebuilding, true);
     categoryBox.updateContent();
-    const int row = categories.indexOf (chosen);
-    if (row > 0)
-        categoryBox.selectRow (row, true, true);
-    else
-        categoryBox.deselectAllRows();
+    // The filter in force is always lit: All when the chosen category has gone.
+    categoryBox.selectRow (juce::jmax (0, categories.indexOf (chosen)), true, true);
     categoryBox.repaint();
 }
 
@@ -180,7 +201,8 @@ void PresetBrowser::rebuildRows()
     for (const int index : visible)
     {
         const auto& e = entries[(size_t) index];
-        rows.push_back ({ e.name, e.factory ? e.category.toUpperCase() : (e.sound ? "SOUND" : "USER"), index == manager.getCurrentIndex() });
+        rows.push_back ({ e.name, e.factory ? e.category.toUpperCase() : (e.sound ? "SOUND" : "USER"), index == manager.getCurrentIndex(),
+                          manager.isFavourite (index) });
     }
 }
 
@@ -208,6 +230,14 @@ void PresetBrowser::entryClicked (int row, bool doubleClick)
         return;
 
     const int entry = visible[(size_t) row];
+    const auto& e = manager.getEntries()[(size_t) entry];
+    if (! e.factory && ! juce::File (e.file).existsAsFile())
+    {
+        manager.rescan(); // removed behind our back: the list catches up instead
+        refresh();
+        return;
+    }
+
     if (button (Button::toTrack).getToggleState())
         manager.loadSoundToTrack (entry, manager.armedTrack()); // a sound that will not read changes nothing
     else
@@ -217,33 +247,61 @@ void PresetBrowser::entryClicked (int row, bool doubleClick)
         onClose();
 }
 
+void PresetBrowser::toggleFavourite (int row)
+{
+    if (row < 0 || row >= (int) visible.size())
+        return;
+    const int entry = visible[(size_t) row];
+    // A star that could not be written still shows for this session; nothing to ask.
+    manager.setFavourite (entry, ! manager.isFavourite (entry));
+    refresh(); // now, not when the manager's broadcast arrives
+}
+
+juce::Rectangle<int> PresetBrowser::starBounds (int width, int height) noexcept
+{
+    return { width - kStarRightInset - kStarSize, 0, kStarSize, height };
+}
+
 //==============================================================================
 void PresetBrowser::doSave (bool saveAs)
 {
     const auto current = manager.getCurrentName();
+    dialogSaveAs = saveAs;
+    openPresetDialog (saveAs ? juce::String() : (current.isEmpty() ? juce::String ("Init") : current), {});
+}
+
+void PresetBrowser::openPresetDialog (const juce::String& name, const juce::String& category)
+{
     auto window = std::make_unique<juce::AlertWindow> ("Save preset", juce::String(), juce::MessageBoxIconType::NoIcon, this);
-    window->addTextEditor ("name", saveAs ? juce::String() : (current.isEmpty() ? juce::String ("Init") : current), "Name");
+    window->addTextEditor ("name", name, "Name");
     window->addComboBox ("cat", manager.categories(), "Category");
-    openDialog (std::move (window), Dialog::preset);
+    openDialog (std::move (window), Dialog::preset, category);
 }
 
 void PresetBrowser::openSaveSoundDialog()
 {
-    dialogTrack = manager.armedTrack();
-    auto window = std::make_unique<juce::AlertWindow> ("Save the sound of track " + juce::String (dialogTrack + 1), juce::String(),
+    openSoundDialog (manager.armedTrack(), {}, "Sounds");
+}
+
+void PresetBrowser::openSoundDialog (int track, const juce::String& name, const juce::String& category)
+{
+    dialogTrack = track;
+    auto window = std::make_unique<juce::AlertWindow> ("Save the sound of track " + juce::String (track + 1), juce::String(),
                                                        juce::MessageBoxIconType::NoIcon, this);
-    window->addTextEditor ("name", juce::String(), "Name");
+    window->addTextEditor ("name", name, "Name");
     auto choices = manager.categories();
     choices.addIfNotAlreadyThere ("Sounds");
     window->addComboBox ("cat", choices, "Category");
-    window->getComboBoxComponent ("cat")->setSelectedItemIndex (choices.indexOf ("Sounds"), juce::dontSendNotification);
-    openDialog (std::move (window), Dialog::sound);
+    openDialog (std::move (window), Dialog::sound, category);
 }
 
-void PresetBrowser::openDialog (std::unique_ptr<juce::AlertWindow> window, Dialog kind)
+void PresetBrowser::openDialog (std::unique_ptr<juce::AlertWindow> window, Dialog kind, const juce::String& category)
 {
     // A new category can be typed as well as picked.
-    window->getComboBoxComponent ("cat")->setEditableText (true);
+    auto* combo = window->getComboBoxComponent ("cat");
+    combo->setEditableText (true);
+    if (category.isNotEmpty())
+        combo->setText (category, juce::dontSendNotification);
     window->addButton ("Save", 1, juce::KeyPress (juce::KeyPress::returnKey));
     window->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
 
@@ -279,24 +337,63 @@ juce::Result PresetBrowser::dismissDialog (int result)
     if (result != 1)
         return juce::Result::ok();
 
-    const auto outcome = kind == Dialog::preset ? manager.savePreset (name, category) : manager.saveSound (name, category, dialogTrack);
+    const PendingSave what { kind, name, category, dialogTrack };
+    const auto base = presetFileBase (name);
+    const auto file = manager.getFolder().getChildFile (presetFileName (name));
+    // SAVE over the preset that is current is what SAVE is for; anything else that
+    // would write over a file asks first.
+    const bool ownFile = kind == Dialog::preset && ! dialogSaveAs && name.trim() == manager.getCurrentName();
+    if (base.isNotEmpty() && file.existsAsFile() && ! ownFile)
+    {
+        pendingReplace = what;
+        juce::NativeMessageBox::showOkCancelBox (juce::MessageBoxIconType::QuestionIcon, "Replace preset",
+                                                 "\"" + base + "\" already exists. Replace it?", this,
+                                                 juce::ModalCallbackFunction::create ([safe = juce::Component::SafePointer<PresetBrowser> (this)] (int answer) {
+                                                     if (safe != nullptr && safe->pendingReplace.has_value())
+                                                         safe->confirmReplace (answer == 1);
+                                                 }));
+        return juce::Result::ok();
+    }
+    return save (what);
+}
+
+juce::Result PresetBrowser::confirmReplace (bool replace)
+{
+    if (! pendingReplace.has_value())
+        return juce::Result::ok();
+    const auto what = *std::exchange (pendingReplace, std::nullopt);
+    if (replace)
+        return save (what);
+
+    // Back to the dialog, to pick another name.
+    if (what.kind == Dialog::preset)
+        openPresetDialog (what.name, what.category);
+    else
+        openSoundDialog (what.track, what.name, what.category);
+    return juce::Result::ok();
+}
+
+juce::Result PresetBrowser::save (const PendingSave& what)
+{
+    const auto outcome = what.kind == Dialog::preset ? manager.savePreset (what.name, what.category)
+                                                     : manager.saveSound (what.name, what.category, what.track);
     if (outcome.failed())
     {
-        showFailure (outcome.getErrorMessage());
+        showFailure ("Save failed", outcome.getErrorMessage());
         return outcome;
     }
 
     refresh();
-    if (kind == Dialog::preset)
+    if (what.kind == Dialog::preset)
         for (int r = 0; r < (int) visible.size(); ++r)
             if (visible[(size_t) r] == manager.getCurrentIndex())
                 presetBox.selectRow (r);
     return outcome;
 }
 
-void PresetBrowser::showFailure (const juce::String& message)
+void PresetBrowser::showFailure (const juce::String& title, const juce::String& message)
 {
-    juce::NativeMessageBox::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Save failed", message, this, nullptr);
+    juce::NativeMessageBox::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, title, message, this, nullptr);
 }
 
 void PresetBrowser::confirmDelete()
@@ -320,7 +417,9 @@ void PresetBrowser::confirmDelete()
                                                  {
                                                      if (! entries[(size_t) i].factory && entries[(size_t) i].file == file)
                                                      {
-                                                         safe->manager.remove (i); // what could not be removed stays listed
+                                                         // What could not be removed stays listed, and says why.
+                                                         if (const auto removed = safe->manager.remove (i); removed.failed())
+                                                             safe->showFailure ("Delete failed", removed.getErrorMessage());
                                                          break;
                                                      }
                                                  }
@@ -343,6 +442,11 @@ void PresetBrowser::paint (juce::Graphics& g)
     g.setFont (smallFont);
     g.setColour (col::detailGrey);
     g.drawText (totalText, header, juce::Justification::topRight, false);
+    if (folderMissing)
+    {
+        g.setColour (panel::pc::amberKey);
+        g.drawText (missingFolderText, header, juce::Justification::centredTop, true);
+    }
 
     if (categoryBox.getHeight() > 0)
     {
@@ -377,8 +481,41 @@ void PresetBrowser::resized()
     }
 }
 
+void PresetBrowser::visibilityChanged()
+{
+    // Only while shown: a second's stat of one folder, never a scan.
+    if (isVisible())
+    {
+        checkFolder();
+        startTimer (1000);
+    }
+    else
+    {
+        stopTimer();
+    }
+}
+
+void PresetBrowser::timerCallback()
+{
+    checkFolder();
+}
+
+void PresetBrowser::checkFolder()
+{
+    if (manager.getFolder().isDirectory() == folderMissing)
+    {
+        manager.rescan();
+        refresh();
+    }
+}
+
 bool PresetBrowser::keyPressed (const juce::KeyPress& key)
 {
+    if (key.getTextCharacter() == '*' && presetBox.getSelectedRow() >= 0)
+    {
+        toggleFavourite (presetBox.getSelectedRow());
+        return true;
+    }
     if (key == juce::KeyPress::escapeKey && onClose)
     {
         onClose();
@@ -434,20 +571,46 @@ void PresetBrowser::PresetModel::paintListBoxItem (int row, juce::Graphics& g, i
     }
     g.setFont (browser->nameFont);
     g.setColour (r.current ? col::koltGreen : col::textOnVoid);
-    g.drawText (r.name, 14, 0, width - 90, height, juce::Justification::centredLeft, true);
+    g.drawText (r.name, 14, 0, width - 14 - kNameRightGap, height, juce::Justification::centredLeft, true);
+
+    const auto starAt = starBounds (width, height).toFloat().getCentre();
+    const auto placed = juce::AffineTransform::translation (starAt.x, starAt.y);
+    if (r.favourite)
+    {
+        g.setColour (col::koltGreen);
+        g.fillPath (browser->star, placed);
+    }
+    else
+    {
+        g.setColour (col::textGrey);
+        g.strokePath (browser->star, juce::PathStrokeType (1.0f), placed);
+    }
     g.setFont (browser->smallFont);
     g.setColour (col::textGrey);
     g.drawText (r.tag, width - 84, 0, 76, height, juce::Justification::centredRight, false);
 }
 
-void PresetBrowser::PresetModel::listBoxItemClicked (int row, const juce::MouseEvent&)
+namespace
 {
-    browser->entryClicked (row, false);
+bool onStar (const juce::MouseEvent& e)
+{
+    const auto* row = e.eventComponent;
+    return row != nullptr && PresetBrowser::starBounds (row->getWidth(), row->getHeight()).expanded (kStarSlack, 0).contains (e.getPosition());
+}
+} // namespace
+
+void PresetBrowser::PresetModel::listBoxItemClicked (int row, const juce::MouseEvent& e)
+{
+    if (onStar (e))
+        browser->toggleFavourite (row);
+    else
+        browser->entryClicked (row, false);
 }
 
-void PresetBrowser::PresetModel::listBoxItemDoubleClicked (int row, const juce::MouseEvent&)
+void PresetBrowser::PresetModel::listBoxItemDoubleClicked (int row, const juce::MouseEvent& e)
 {
-    browser->entryClicked (row, true);
+    if (! onStar (e)) // two quick clicks on a star are two toggles, not a load
+        browser->entryClicked (row, true);
 }
 
 void PresetBrowser::PresetModel::returnKeyPressed (int lastRowSelected)
@@ -465,6 +628,6 @@ juce::String PresetBrowser::PresetModel::getNameForRow (int row)
     if (row < 0 || row >= (int) browser->rows.size())
         return {};
     const auto& r = browser->rows[(size_t) row];
-    return r.name + ", " + r.tag.toLowerCase() + (r.current ? ", current" : "");
+    return r.name + ", " + r.tag.toLowerCase() + (r.current ? ", current" : "") + (r.favourite ? ", favourite" : "");
 }
 } // namespace tavi

@@ -11,6 +11,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -21,7 +22,8 @@ namespace tavi
 {
 class PresetBrowser : public juce::Component,
                       public juce::ChangeListener,
-                      public juce::ListBoxModel
+                      public juce::ListBoxModel,
+                      private juce::Timer
 {
 public:
     enum class Button
@@ -41,6 +43,12 @@ public:
     // Run by CLOSE, by Escape and after a double click on an entry.
     std::function<void()> onClose;
 
+    // Shows the presets folder in the system's file browser (tests watch it instead).
+    std::function<void (const juce::File&)> revealFolder = [] (const juce::File& folder) { folder.revealToUser(); };
+
+    // The header's notice while the presets folder is gone.
+    static constexpr const char* missingFolderText = "THE PRESETS FOLDER IS MISSING. SAVING CREATES IT AGAIN.";
+
     // The caption, the categories and the visible entries again.
     void refresh();
 
@@ -52,6 +60,11 @@ public:
     // The selected user entry, after an OK/Cancel question; factory entries stay.
     void confirmDelete();
 
+    // After a save dialog named a file that exists: Replace writes over it, Cancel
+    // opens the dialog again with what was typed. A failure is shown and returned.
+    juce::Result confirmReplace (bool replace);
+    bool isAskingToReplace() const noexcept { return pendingReplace.has_value(); }
+
     // The open save dialog's outcome, as its buttons deliver it (Save 1, Cancel 0):
     // acts on its fields and closes it. A failure is shown in a "Save failed" box and
     // returned; Cancel and success return ok.
@@ -60,6 +73,14 @@ public:
 
     // What a click (or a double click) on row `row` of the entry list does.
     void entryClicked (int row, bool doubleClick);
+    // The star beside row `row`: on becomes off and off on.
+    void toggleFavourite (int row);
+    // Where the star of an entry row `width` wide sits, in row coordinates.
+    static juce::Rectangle<int> starBounds (int width, int height) noexcept;
+
+    // Rescans when the presets folder vanished or came back; polled while shown.
+    void checkFolder();
+    bool isFolderMissing() const noexcept { return folderMissing; }
 
     // The filter the editor's preset arrows step within.
     juce::String selectedCategory() const;
@@ -77,6 +98,7 @@ public:
     void paint (juce::Graphics&) override;
     void resized() override;
     bool keyPressed (const juce::KeyPress&) override;
+    void visibilityChanged() override;
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
 
     // The category list.
@@ -106,7 +128,7 @@ private:
     struct Row
     {
         juce::String name, tag;
-        bool current = false;
+        bool current = false, favourite = false;
     };
 
     enum class Dialog
@@ -116,8 +138,20 @@ private:
         sound
     };
 
-    void openDialog (std::unique_ptr<juce::AlertWindow> window, Dialog kind);
-    void showFailure (const juce::String& message);
+    // What a save dialog asked for, held while the replace question is open.
+    struct PendingSave
+    {
+        Dialog kind = Dialog::none;
+        juce::String name, category;
+        int track = -1;
+    };
+
+    void openPresetDialog (const juce::String& name, const juce::String& category);
+    void openSoundDialog (int track, const juce::String& name, const juce::String& category);
+    void openDialog (std::unique_ptr<juce::AlertWindow> window, Dialog kind, const juce::String& category);
+    juce::Result save (const PendingSave& what);
+    void showFailure (const juce::String& title, const juce::String& message);
+    void timerCallback() override;
     void updateToTrackCaption();
     void rebuildCategories();
     void rebuildRows();
@@ -134,12 +168,16 @@ private:
     std::vector<Row> rows;
     juce::String totalText;
     bool rebuilding = false;
+    bool folderMissing = false;
 
     std::unique_ptr<juce::AlertWindow> dialog;
     Dialog dialogKind = Dialog::none;
+    bool dialogSaveAs = false;
     int dialogTrack = -1; // the track a sound dialog saves, fixed when it opened
+    std::optional<PendingSave> pendingReplace;
 
     const juce::Font titleFont, smallFont, captionFont, nameFont;
+    const juce::Path star;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetBrowser)
 };
