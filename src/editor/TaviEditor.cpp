@@ -465,8 +465,9 @@ void TaviEditor::pollProcessor()
     pollLockMarks (d);
     for (int i = 0; i < kNumParams; ++i)
         learnMark[(size_t) i] = i == d.learning;
-    const auto mouse = surface.getMouseXYRelative();
-    if (surface.isMouseOver (true) || surface.getLocalBounds().contains (mouse))
+    // The held keys are read only while the pointer is over the panel.
+    const auto pointer = surface.getLocalPoint (nullptr, heldKeys.pointer());
+    if (surface.isMouseOver (true) || surface.getLocalBounds().toFloat().contains (pointer))
         pollHeldKeys();
     updateGrab();
     followStepRecord (d);

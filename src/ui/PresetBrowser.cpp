@@ -208,7 +208,11 @@ void PresetBrowser::rebuildRows()
 
 juce::String PresetBrowser::entryKey (int entryIndex) const
 {
-    const auto& e = manager.getEntries()[(size_t) entryIndex];
+    // The list may still hold indices from before a rescan shortened the entries.
+    const auto& entries = manager.getEntries();
+    if (entryIndex < 0 || entryIndex >= (int) entries.size())
+        return {};
+    const auto& e = entries[(size_t) entryIndex];
     return e.factory ? "#" + juce::String (e.factoryIndex) : e.file;
 }
 
@@ -230,6 +234,11 @@ void PresetBrowser::entryClicked (int row, bool doubleClick)
         return;
 
     const int entry = visible[(size_t) row];
+    if (entry < 0 || entry >= (int) manager.getEntries().size())
+    {
+        refresh(); // scanned again since the rows were made
+        return;
+    }
     const auto& e = manager.getEntries()[(size_t) entry];
     if (! e.factory && ! juce::File (e.file).existsAsFile())
     {
@@ -401,7 +410,10 @@ void PresetBrowser::confirmDelete()
     const int row = presetBox.getSelectedRow();
     if (row < 0 || row >= (int) visible.size())
         return;
-    const auto& entry = manager.getEntries()[(size_t) visible[(size_t) row]];
+    const int index = visible[(size_t) row];
+    if (index < 0 || index >= (int) manager.getEntries().size())
+        return;
+    const auto& entry = manager.getEntries()[(size_t) index];
     if (entry.factory)
         return;
 

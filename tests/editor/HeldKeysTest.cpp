@@ -171,3 +171,24 @@ TEST_F (HeldKeysTest, NAndVDragTheTrigUnderThePointer)
     test::click (row, row.slotBounds (4).getCentre()); // the row takes clicks again
     EXPECT_EQ (step (4).trig, 1);
 }
+
+TEST_F (HeldKeysTest, KeysAreReadOnlyWhileThePointerIsOverThePanel)
+{
+    hold ('p'); // the pointer is outside the window
+    ed->pollProcessor();
+    EXPECT_FALSE (ed->isLockOn());
+
+    pointAt (0);
+    ed->pollProcessor();
+    EXPECT_TRUE (ed->isLockOn());
+
+    // Let go outside after a long hold: noticed on the way back.
+    after (800);
+    pointer = { -100.0f, -100.0f };
+    let ('p');
+    ed->pollProcessor();
+    EXPECT_TRUE (ed->isLockOn());
+    pointAt (7);
+    ed->pollProcessor();
+    EXPECT_FALSE (ed->isLockOn());
+}

@@ -255,3 +255,22 @@ TEST_F (ValueEditingTest, ScreenDragsWheelsAndDoubleClicksFollowTheDragRule)
     for (int i = 0; i < kNumParams; ++i)
         EXPECT_EQ (raw (i), before[(size_t) i]) << paramId (i);
 }
+
+TEST_F (ValueEditingTest, AControllerLearnedAgainMovesToItsNewParameter)
+{
+    for (int index : { pid::fACutoff, pid::fARes })
+    {
+        ed->chooseParamMenu (index, 1, false);
+        controller (21, 64);
+    }
+    ed->pollProcessor();
+    EXPECT_EQ (link.controllerOf (pid::fARes), 21);
+    EXPECT_EQ (link.controllerOf (pid::fACutoff), -1);
+    EXPECT_EQ (itemsOf (ed->paramMenu (pid::fARes)), juce::StringArray ("MIDI learn", "Clear MIDI CC 21"));
+    EXPECT_EQ (itemsOf (ed->paramMenu (pid::fACutoff)), juce::StringArray ("MIDI learn"));
+
+    const float cutoff = link.parameter (pid::fACutoff)->getValue();
+    controller (21, 127);
+    EXPECT_FLOAT_EQ (link.parameter (pid::fARes)->getValue(), 1.0f);
+    EXPECT_FLOAT_EQ (link.parameter (pid::fACutoff)->getValue(), cutoff);
+}
