@@ -383,6 +383,7 @@ TEST (PanelLife, OpensAndClosesWhileTheAudioThreadRenders)
         panel->pollProcessor();
         test::click (*panel->getPageKeys()[(size_t) (i % 6)]);
         panel->pollProcessor();
+        p.editorBeingDeleted (ed.get()); // as a host does before closing the window
     }
     audio.stop();
     EXPECT_GT (audio.blocks(), 0);
