@@ -74,9 +74,12 @@ struct RepaintCounter : juce::CachedComponentImage
     int& count;
 };
 
-// Eight 128-step tracks, every step a trig with a lock: the most a poll has to read.
-void fillPattern (tavi::ProcessorLink& link)
+// Eight 128-step tracks, every step a trig with a lock, the sequencer on: the most a
+// poll has to read.
+void fillPattern (TaviProcessor& p)
 {
+    tavi::ProcessorLink link (p);
+    link.setParamAsGesture (tavi::pid::seqOn, 1.0f);
     link.editSequence ([] (tavi::SeqData& seq) {
         for (auto& t : seq.tracks)
         {
@@ -152,9 +155,7 @@ struct FastPattern
 void panelPollWhilePlaying (benchmark::State& state)
 {
     TaviProcessor p;
-    tavi::ProcessorLink link (p);
-    fillPattern (link);
-    link.setParamAsGesture (tavi::pid::seqOn, 1.0f);
+    fillPattern (p);
     auto ed = openPanel (p);
     ed->setZoom (100, false);
     int rowRepaints = 0;
@@ -185,9 +186,7 @@ BENCHMARK (panelPollWhilePlaying)->Name ("panel/poll-playing-300bpm-128-steps")-
 void panelPaintWhilePlaying (benchmark::State& state)
 {
     TaviProcessor p;
-    tavi::ProcessorLink link (p);
-    fillPattern (link);
-    link.setParamAsGesture (tavi::pid::seqOn, 1.0f);
+    fillPattern (p);
     auto ed = openPanel (p);
     FastPattern audio (p, false);
     auto& row = ed->getTrigRow();
