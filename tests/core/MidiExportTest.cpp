@@ -24,7 +24,8 @@ struct TempDir
         dir.setReadOnly (false, true);
         dir.deleteRecursively();
     }
-    juce::File dir = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("kolt-midi-export", "");
+    juce::File dir = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                         .getChildFile ("kolt-midi-export-" + juce::String::toHexString (juce::Random::getSystemRandom().nextInt64()));
 };
 
 MidiExportSettings settingsOf (SeqPlayer& s)

@@ -38,7 +38,8 @@ struct PatternExportTest : ::testing::Test
         return in.openedOk() && midi.readFrom (in) ? midi.getNumTracks() - 1 : -1;
     }
 
-    juce::File dir = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("kolt-ptn-export", "");
+    juce::File dir = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                         .getChildFile ("kolt-ptn-export-" + juce::String::toHexString (juce::Random::getSystemRandom().nextInt64()));
     TaviProcessor processor;
     ProcessorLink link { processor };
     std::unique_ptr<TaviEditor> ed;
