@@ -1,11 +1,13 @@
-// Voice engine costs: one and sixteen voices of two patches at each accuracy,
+// Voice engine costs: one and sixteen voices of three patches at each accuracy,
 // 48 kHz, 256-sample blocks. Counters:
 //   rtf             processing time as a fraction of the audio's duration (one core)
 //   cpuPerVoiceSec  seconds of CPU per second of one voice
 //
 // `KoltVessaBench --count-blocks CASE N` renders exactly N blocks of a case and exits,
 // for instruction counting under callgrind: run it with two values of N and divide
-// the difference of the totals by the extra voice-samples.
+// the difference of the totals by the extra voice-samples. A fourth field `pairs`
+// (heavy:1:16:pairs) runs eight voices' filters as two four-wide vectors even where
+// the processor has AVX2.
 
 #include <benchmark/benchmark.h>
 
@@ -13,6 +15,7 @@
 #include <cstring>
 #include <iostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "params/ParamTable.h"
@@ -31,7 +34,8 @@ constexpr int kBlock = 256;
 enum class Patch
 {
     heavy,
-    twoSaws
+    twoSaws,
+    sawLadders
 };
 
 // All four oscillators, sub, H1, noise, both filters driven, eight matrix slots, both LFOs.
@@ -68,6 +72,21 @@ void makeTwoSaws (float* v)
     v[pid::blend] = 50.0f;
 }
 
+// Two saws into two resonant 24 dB low-passes at 2 kHz, blended half and half, with
+// no envelope or key on the cutoffs: the plain polysynth voice.
+void makeSawLadders (float* v)
+{
+    for (const auto& f : { std::pair { pid::fAMode, pid::fACutoff }, std::pair { pid::fBMode, pid::fBCutoff } })
+    {
+        v[f.first] = 0.0f;
+        v[f.second] = 2000.0f;
+    }
+    v[pid::fARes] = v[pid::fBRes] = 50.0f;
+    v[pid::fAEnv] = v[pid::fBEnv] = 0.0f;
+    v[pid::fAKey] = v[pid::fBKey] = 0.0f;
+    v[pid::blend] = 50.0f;
+}
+
 struct VoiceCase
 {
     VoiceCase (Patch patch, int accuracy, int voices) : numVoices (voices)
@@ -77,8 +96,10 @@ struct VoiceCase
             values[i] = paramDefault (i);
         if (patch == Patch::heavy)
             makeHeavy (values);
-        else
+        else if (patch == Patch::twoSaws)
             makeTwoSaws (values);
+        else
+            makeSawLadders (values);
         buildVoiceParams (values, 120.0, params);
 
         Wavetables::get();
@@ -125,14 +146,25 @@ void voices (benchmark::State& state, Patch patch)
 
 void heavy (benchmark::State& state) { voices (state, Patch::heavy); }
 void twoSaws (benchmark::State& state) { voices (state, Patch::twoSaws); }
+void sawLadders (benchmark::State& state) { voices (state, Patch::sawLadders); }
+
+// Sixteen voices with the filters of eight as two four-wide vectors instead of one eight-wide.
+void sawLaddersPairs (benchmark::State& state)
+{
+    setLaneKernel (LaneKernel::pairs);
+    voices (state, Patch::sawLadders);
+    setLaneKernel (LaneKernel::automatic);
+}
 
 // Arguments: accuracy (0 Draft, 1 Great, 2 Divine), voices.
 BENCHMARK (heavy)->Name ("voices/heavy")->ArgNames ({ "accuracy", "voices" })->ArgsProduct ({ { 0, 1, 2 }, { 1, 16 } });
 BENCHMARK (twoSaws)->Name ("voices/twoSaws")->ArgNames ({ "accuracy", "voices" })->ArgsProduct ({ { 0, 1, 2 }, { 1, 16 } });
+BENCHMARK (sawLadders)->Name ("voices/sawLadders")->ArgNames ({ "accuracy", "voices" })->ArgsProduct ({ { 0, 1, 2 }, { 1, 16 } });
+BENCHMARK (sawLaddersPairs)->Name ("voices/sawLadders/pairs")->ArgNames ({ "accuracy", "voices" })->ArgsProduct ({ { 1, 2 }, { 16 } });
 
 } // namespace
 
-// CASE is heavy or twoSaws followed by :accuracy:voices, e.g. heavy:1:16.
+// CASE is heavy, twoSaws or sawLadders followed by :accuracy:voices[:pairs], e.g. heavy:1:16.
 int runCountBlocks (const std::string& spec, long blocks)
 {
     const auto first = spec.find (':');
@@ -145,11 +177,16 @@ int runCountBlocks (const std::string& spec, long blocks)
     const auto name = spec.substr (0, first);
     const int accuracy = std::stoi (spec.substr (first + 1, second - first - 1));
     const int numVoices = std::stoi (spec.substr (second + 1));
+    const bool pairs = spec.ends_with (":pairs");
+    if (pairs)
+        setLaneKernel (LaneKernel::pairs);
 
-    VoiceCase c (name == "heavy" ? Patch::heavy : Patch::twoSaws, accuracy, numVoices);
+    const auto patch = name == "heavy" ? Patch::heavy : (name == "twoSaws" ? Patch::twoSaws : Patch::sawLadders);
+    VoiceCase c (patch, accuracy, numVoices);
     for (long b = 0; b < blocks; ++b)
         c.block();
-    std::cout << name << " accuracy " << accuracy << ", " << numVoices << " voices, " << blocks << " blocks, peak "
+    std::cout << name << " accuracy " << accuracy << ", " << numVoices << " voices" << (pairs ? " (pairs)" : "") << ", "
+              << blocks << " blocks, peak "
               << *std::max_element (c.left.begin(), c.left.end()) << "\n";
     return 0;
 }

@@ -83,7 +83,7 @@ void FilterSection::writeLane (FilterLanes& lanes, int lane, int step) noexcept
 void FilterSection::runLanes (FilterLanes& lanes, int steps, int factor) noexcept
 {
     LadderLaneState ladders;
-    for (int lane = 0; lane < 4; ++lane)
+    for (int lane = 0; lane < FilterLanes::kWidth; ++lane)
     {
         const auto* section = lanes.sections[lane];
         if (section == nullptr)
@@ -103,7 +103,7 @@ void FilterSection::runLanes (FilterLanes& lanes, int steps, int factor) noexcep
 
     runLadderLanes (lanes, ladders, steps, factor);
 
-    for (int lane = 0; lane < 4; ++lane)
+    for (int lane = 0; lane < FilterLanes::kWidth; ++lane)
     {
         auto* section = lanes.sections[lane];
         if (section == nullptr)

@@ -21,226 +21,113 @@ void FilterLanes::clearLane (int lane, int first, int last, int factor) noexcept
 namespace
 {
 
+using lanes::F4;
+using lanes::M4;
+
+// Eight lanes as two four-wide vectors: where the processor has nothing wider, the
+// two halves' serial chains still interleave in one loop.
+struct F8x2
+{
+    F4 lo, hi;
+};
+struct M8x2
+{
+    M4 lo, hi;
+};
+
+// clang-format off
+inline F8x2 operator+ (F8x2 a, F8x2 b) noexcept { return { a.lo + b.lo, a.hi + b.hi }; }
+inline F8x2 operator- (F8x2 a, F8x2 b) noexcept { return { a.lo - b.lo, a.hi - b.hi }; }
+inline F8x2 operator* (F8x2 a, F8x2 b) noexcept { return { a.lo * b.lo, a.hi * b.hi }; }
+inline F8x2 operator/ (F8x2 a, F8x2 b) noexcept { return { a.lo / b.lo, a.hi / b.hi }; }
+inline F8x2 operator- (F8x2 a) noexcept { return { -a.lo, -a.hi }; }
+inline M8x2 operator< (F8x2 a, F8x2 b) noexcept { return { a.lo < b.lo, a.hi < b.hi }; }
+inline M8x2 operator== (F8x2 a, F8x2 b) noexcept { return { a.lo == b.lo, a.hi == b.hi }; }
+inline M8x2 operator| (M8x2 a, M8x2 b) noexcept { return { a.lo | b.lo, a.hi | b.hi }; }
+inline M8x2 operator& (M8x2 a, M8x2 b) noexcept { return { a.lo & b.lo, a.hi & b.hi }; }
+inline M8x2 operator~ (M8x2 a) noexcept { return { ~a.lo, ~a.hi }; }
+inline F8x2 select (M8x2 m, F8x2 a, F8x2 b) noexcept { return { select (m.lo, a.lo, b.lo), select (m.hi, a.hi, b.hi) }; }
+inline F8x2 abs (F8x2 a) noexcept { return { abs (a.lo), abs (a.hi) }; }
+inline F8x2 clamp (F8x2 x, F8x2 lo, F8x2 hi) noexcept { return { clamp (x.lo, lo.lo, hi.lo), clamp (x.hi, lo.hi, hi.hi) }; }
+inline F8x2 zeroWhere (M8x2 m, F8x2 x) noexcept { return { zeroWhere (m.lo, x.lo), zeroWhere (m.hi, x.hi) }; }
+inline bool any (M8x2 m) noexcept { return any (m.lo | m.hi); }
+inline bool all (M8x2 m) noexcept { return all (m.lo & m.hi); }
+inline void store (float* p, F8x2 x) noexcept { store (p, x.lo); store (p + 4, x.hi); }
+// clang-format on
+
+} // namespace
+
+namespace
+{
+namespace ladder
+{
+template <typename V>
+struct Vec;
+
+template <>
+struct Vec<F4>
+{
+    using Mask = M4;
+    static constexpr int width = 4;
+    static F4 splat (float x) noexcept { return lanes::splat (x); }
+    static F4 load (const float* p) noexcept { return lanes::load (p); }
+    static M4 mask (const bool* b) noexcept { return lanes::maskFromBools (b[0], b[1], b[2], b[3]); }
+};
+
+template <>
+struct Vec<F8x2>
+{
+    using Mask = M8x2;
+    static constexpr int width = 8;
+    static F8x2 splat (float x) noexcept { return { lanes::splat (x), lanes::splat (x) }; }
+    static F8x2 load (const float* p) noexcept { return { lanes::load (p), lanes::load (p + 4) }; }
+    static M8x2 mask (const bool* b) noexcept { return { Vec<F4>::mask (b), Vec<F4>::mask (b + 4) }; }
+};
+} // namespace ladder
+} // namespace
+} // namespace tavi
+
+#include "LadderKernel.h"
+
+namespace tavi
+{
+namespace
+{
+
 using namespace lanes;
+using ladder::LadderLanes;
+using ladder::ShapeLanes;
+using ladder::StepLanes;
 
-// One ladder's state in each of the four lanes.
-struct LadderLanes
+#if defined(__x86_64__) || defined(_M_X64)
+  #if defined(__GNUC__) || defined(__clang__)
+bool processorHasWideLanes() noexcept
 {
-    F4 s0, s1, s2, s3, solved;
-
-    void takeWhere (M4 m, const LadderLanes& o) noexcept
-    {
-        s0 = select (m, o.s0, s0);
-        s1 = select (m, o.s1, s1);
-        s2 = select (m, o.s2, s2);
-        s3 = select (m, o.s3, s3);
-        solved = select (m, o.solved, solved);
-    }
-};
-
-// A filter mode per lane (Filter's mode shapes).
-struct ShapeLanes
-{
-    F4 f, w, l, h;
-    M4 highPass1, highPass2;
-};
-
-// The ladder code is written once for a mode that differs lane by lane (Mode -1, the
-// shapes read from ShapeLanes) and once per mode shared by all four lanes, where the
-// mode's zero and unit weights drop out. The two agree to the bit, but for the sign of
-// an exact zero.
-template <int Mode>
-struct ModeOf
-{
-    static constexpr auto shape = Filter::kModes[Mode < 0 ? 0 : Mode];
-    static constexpr bool generic = Mode < 0;
-
-    static F4 pick (M4 perLane, bool fixed, F4 ifSet, F4 otherwise) noexcept
-    {
-        if constexpr (generic)
-            return select (perLane, ifSet, otherwise);
-        else
-            return fixed ? ifSet : otherwise;
-    }
-
-    // w x a + v x b with this mode's weights.
-    static F4 weigh (float v, F4 perLaneV, F4 a, float w, F4 perLaneW, F4 b) noexcept
-    {
-        if constexpr (generic)
-            return perLaneV * a + perLaneW * b;
-        else
-        {
-            if (v == 0.0f)
-                return w == 1.0f ? b : (w == 0.0f ? splat (0.0f) : splat (w) * b);
-            if (w == 0.0f)
-                return v == 1.0f ? a : splat (v) * a;
-            return splat (v) * a + (w == 1.0f ? b : splat (w) * b);
-        }
-    }
-};
-
-// What one host sample's coefficient fixes for every sub-sample and both sides:
-// the stages' gains and the feedback tap's slope B (see Filter::run).
-template <int Mode>
-struct StepLanes
-{
-    F4 g, h, k, feedback, B, bk;
-
-    StepLanes (F4 gain, F4 kk, const ShapeLanes& m) noexcept
-        : g (gain), h (splat (1.0f) - gain), k (kk), feedback (kk / splat (Filter::kSatScale))
-    {
-        using M = ModeOf<Mode>;
-        const F4 b1 = M::pick (m.highPass1, M::shape.highPass1, h, g);
-        const F4 b2 = M::pick (m.highPass2, M::shape.highPass2, h * b1, g * b1);
-        const F4 b4 = g * g * b2;
-        B = M::weigh (M::shape.f, m.f, b2, M::shape.w, m.w, b4);
-        bk = B * k;
-    }
-};
-
-// Filter::run lane by lane.
-template <int Mode>
-inline F4 runLadder (LadderLanes& st, F4 input, const StepLanes<Mode>& c, const ShapeLanes& m) noexcept
-{
-    using M = ModeOf<Mode>;
-    const F4 x = input * splat (Filter::kInputGain);
-    const F4 g = c.g, h = c.h;
-    F4 t0 = st.s0, t1 = st.s1, t2 = st.s2, t3 = st.s3;
-
-    const F4 c1 = M::pick (m.highPass1, M::shape.highPass1, -h * t0, h * t0);
-    const F4 c2 = M::pick (m.highPass2, M::shape.highPass2, h * (c1 - t1), g * c1 + h * t1);
-    const F4 c4 = g * (g * c2 + h * t2) + h * t3;
-    const F4 C = M::weigh (M::shape.f, m.f, c2, M::shape.w, m.w, c4);
-
-    F4 a = st.solved;
-    for (int i = 0; i < 2; ++i)
-    {
-        const F4 z = clamp (splat (Filter::kSatScale) * (c.B * a + C), splat (-3.0f), splat (3.0f));
-        const F4 z2 = z * z;
-        const F4 n = z * (splat (27.0f) + z2);
-        const F4 d = splat (27.0f) + splat (9.0f) * z2;
-        const F4 e = splat (9.0f) - z2;
-        a = a - ((a - x) * d + c.feedback * n) * d / (d * d + c.bk * (e * e * e));
-    }
-    F4 solved = flushTiny (a);
-
-    const F4 bend = splat (Filter::kBend);
-    F4 u = a + bend * a * a;
-    F4 v = g * (u - t0);
-    F4 lp = t0 + v;
-    t0 = flushTiny (lp + v);
-    const F4 out1 = M::pick (m.highPass1, M::shape.highPass1, u - lp, lp);
-
-    u = out1 + bend * out1 * out1;
-    v = g * (u - t1);
-    lp = t1 + v;
-    t1 = flushTiny (lp + v);
-    const F4 out2 = M::pick (m.highPass2, M::shape.highPass2, u - lp, lp);
-
-    u = out2 + bend * out2 * out2;
-    v = g * (u - t2);
-    const F4 out3 = t2 + v;
-    t2 = flushTiny (out3 + v);
-
-    u = out3 + bend * out3 * out3;
-    v = g * (u - t3);
-    const F4 out4 = t3 + v;
-    t3 = flushTiny (out4 + v);
-
-    const F4 y = M::weigh (M::shape.l, m.l, out2, M::shape.h, m.h, out4);
-
-    // A non-finite result clears that lane's ladder and gives silence. Both taps count,
-    // as in l x stage 2 + h x stage 4 with a zero weight, so no stage can latch.
-    const M4 finite = isFinite ((out2 - out2) + (out4 - out4)) & isFinite (y);
-    if (all (finite))
-    {
-        st = { t0, t1, t2, t3, solved };
-        return y;
-    }
-    const M4 bad = ~finite;
-    st = { zeroWhere (bad, t0), zeroWhere (bad, t1), zeroWhere (bad, t2), zeroWhere (bad, t3), zeroWhere (bad, solved) };
-    return zeroWhere (bad, y);
+    __builtin_cpu_init();
+    return __builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("fma");
 }
-
-struct LaneSetup
+  #else
+bool processorHasWideLanes() noexcept
 {
-    ShapeLanes shapeA, shapeB;
-    M4 serial;
-    bool stereo;
-};
-
-template <int ModeA, int ModeB>
-void runStretch (FilterLanes& lanes, int steps, int factor, const LaneSetup& setup, LadderLanes& al,
-                 LadderLanes& ar, LadderLanes& bl, LadderLanes& br) noexcept
-{
-    const auto& shapeA = setup.shapeA;
-    const auto& shapeB = setup.shapeB;
-    const M4 serial = setup.serial;
-    // Without a serial lane the B ladders must not wait for the A ladders' output (a select
-    // would still read it), so the two chains of each sub-sample can run side by side.
-    const bool anySerial = any (serial);
-
-    for (int step = 0; step < steps; ++step)
-    {
-        const StepLanes<ModeA> coeffA (load (lanes.gA[step]), load (lanes.kA[step]), shapeA);
-        const StepLanes<ModeB> coeffB (load (lanes.gB[step]), load (lanes.kB[step]), shapeB);
-        const F4 driveA = load (lanes.driveA[step]), driveB = load (lanes.driveB[step]);
-        const F4 levelA = load (lanes.levelA[step]), levelB = load (lanes.levelB[step]);
-        const F4 blend = load (lanes.blend[step]), unblend = splat (1.0f) - blend;
-
-        for (int k = step * factor; k < (step + 1) * factor; ++k)
-        {
-            const F4 inLeft = load (lanes.left[k]);
-            const F4 xal = inLeft * driveA;
-            const F4 aLeftOut = runLadder (al, xal, coeffA, shapeA) * levelA;
-            const F4 xbl = (anySerial ? select (serial, aLeftOut, inLeft) : inLeft) * driveB;
-            const F4 bLeftOut = runLadder (bl, xbl, coeffB, shapeB) * levelB;
-            const F4 outLeft = select (serial, bLeftOut, aLeftOut * unblend + bLeftOut * blend);
-            store (lanes.left[k], outLeft);
-
-            if (! setup.stereo)
-            {
-                store (lanes.right[k], outLeft);
-                continue;
-            }
-
-            // A right ladder whose input equals its left's takes the left's state and output.
-            const F4 inRight = load (lanes.right[k]);
-            const F4 xar = inRight * driveA;
-            F4 aRightOut = runLadder (ar, xar, coeffA, shapeA) * levelA;
-            const M4 sameA = xar == xal;
-            ar.takeWhere (sameA, al);
-            aRightOut = select (sameA, aLeftOut, aRightOut);
-
-            const F4 xbr = (anySerial ? select (serial, aRightOut, inRight) : inRight) * driveB;
-            F4 bRightOut = runLadder (br, xbr, coeffB, shapeB) * levelB;
-            const M4 sameB = xbr == xbl;
-            br.takeWhere (sameB, bl);
-            bRightOut = select (sameB, bLeftOut, bRightOut);
-
-            store (lanes.right[k], select (serial, bRightOut, aRightOut * unblend + bRightOut * blend));
-        }
-    }
+    return false;
 }
-
-template <int ModeA>
-void runStretchA (int modeB, FilterLanes& lanes, int steps, int factor, const LaneSetup& setup, LadderLanes& al,
-                  LadderLanes& ar, LadderLanes& bl, LadderLanes& br) noexcept
+  #endif
+#else
+bool processorHasWideLanes() noexcept
 {
-    switch (modeB)
-    {
-        case 0: runStretch<ModeA, 0> (lanes, steps, factor, setup, al, ar, bl, br); break;
-        case 1: runStretch<ModeA, 1> (lanes, steps, factor, setup, al, ar, bl, br); break;
-        case 2: runStretch<ModeA, 2> (lanes, steps, factor, setup, al, ar, bl, br); break;
-        case 3: runStretch<ModeA, 3> (lanes, steps, factor, setup, al, ar, bl, br); break;
-        default: runStretch<ModeA, -1> (lanes, steps, factor, setup, al, ar, bl, br); break;
-    }
+    return false;
 }
+#endif
+
+// Read once at start-up, before any audio runs.
+const bool wideAvailable = wideLanes::built() && processorHasWideLanes();
+bool useWide = wideAvailable;
 
 // A lone voice in parallel routing: its four ladders fill the four lanes (A left,
 // A right, B left, B right) instead of one lane of up to four vectors. Each lane's
 // arithmetic is the same as in the voice-per-lane layout.
-void runAlone (FilterLanes& lanes, int lane, int steps, int factor, LadderLanes& st, const ShapeLanes& shape) noexcept
+template <int Mode>
+void runAlone (FilterLanes& lanes, int lane, int steps, int factor, LadderLanes<F4>& st, const ShapeLanes<F4>& shape) noexcept
 {
     const M4 rightLanes = maskFromBools (false, true, false, true);
 
@@ -251,14 +138,14 @@ void runAlone (FilterLanes& lanes, int lane, int steps, int factor, LadderLanes&
         const float dA = lanes.driveA[step][lane], dB = lanes.driveB[step][lane];
         const float levelA = lanes.levelA[step][lane], levelB = lanes.levelB[step][lane];
         const float blend = lanes.blend[step][lane];
-        const StepLanes<-1> coeff (lanesOf (gA, gA, gB, gB), lanesOf (kA, kA, kB, kB), shape);
+        const StepLanes<Mode, F4> coeff (lanesOf (gA, gA, gB, gB), lanesOf (kA, kA, kB, kB), shape);
         const F4 drive = lanesOf (dA, dA, dB, dB);
 
         for (int k = step * factor; k < (step + 1) * factor; ++k)
         {
             const float inLeft = lanes.left[k][lane], inRight = lanes.right[k][lane];
             const F4 x = lanesOf (inLeft, inRight, inLeft, inRight) * drive;
-            F4 y = runLadder (st, x, coeff, shape);
+            F4 y = ladder::runLadder (st, x, coeff, shape);
 
             // A right ladder whose input equals its left's takes the left's state and output.
             const M4 same = (x == dupEven (x)) & rightLanes;
@@ -282,20 +169,33 @@ void runAlone (FilterLanes& lanes, int lane, int steps, int factor, LadderLanes&
 
 } // namespace
 
+void setLaneKernel (LaneKernel kernel) noexcept
+{
+    useWide = wideAvailable && kernel != LaneKernel::pairs;
+}
+
+bool wideLanesAvailable() noexcept
+{
+    return wideAvailable;
+}
 
 void runLadderLanes (FilterLanes& lanes, LadderLaneState& ladders, int steps, int factor) noexcept
 {
-    auto& state = ladders.state;          // filter, field, lane
-    alignas (16) float shape[2][4][4] {}; // A / B, f w l h, lane
-    bool hp[2][2][4] {};
+    constexpr int width = FilterLanes::kWidth;
+    auto& state = ladders.state; // filter, field, lane
 
-    // An unused lane takes the first used lane's modes, so that it never breaks a shared mode.
+    // The mode all used lanes share per filter (-1: they differ). An unused lane takes the
+    // first used lane's modes, so that it never breaks a shared mode.
     int uniformMode[2] { -2, -2 };
     FilterMode fill[2] { FilterMode::lp24, FilterMode::lp24 };
-    for (int lane = 0; lane < 4; ++lane)
+    int used = 0, only = 0, highest = -1;
+    for (int lane = 0; lane < width; ++lane)
     {
         if (! ladders.used[lane])
             continue;
+        ++used;
+        only = lane;
+        highest = lane;
         const FilterMode modes[2] { ladders.modeA[lane], ladders.modeB[lane] };
         for (int ab = 0; ab < 2; ++ab)
         {
@@ -311,45 +211,38 @@ void runLadderLanes (FilterLanes& lanes, LadderLaneState& ladders, int steps, in
             }
         }
     }
-
-    for (int lane = 0; lane < 4; ++lane)
-    {
-        const bool used = ladders.used[lane];
-        const FilterMode modes[2] { used ? ladders.modeA[lane] : fill[0], used ? ladders.modeB[lane] : fill[1] };
-        for (int ab = 0; ab < 2; ++ab)
+    if (used == 0)
+        return;
+    for (int lane = 0; lane < width; ++lane)
+        if (! ladders.used[lane])
         {
-            const auto& m = Filter::kModes[static_cast<int32_t> (modes[ab]) & 3];
-            shape[ab][0][lane] = m.f;
-            shape[ab][1][lane] = m.w;
-            shape[ab][2][lane] = m.l;
-            shape[ab][3][lane] = m.h;
-            hp[ab][0][lane] = m.highPass1;
-            hp[ab][1][lane] = m.highPass2;
+            ladders.modeA[lane] = fill[0];
+            ladders.modeB[lane] = fill[1];
         }
-    }
 
     // A lone voice in parallel routing packs its own four ladders into the lanes.
-    int used = 0, only = 0;
-    for (int lane = 0; lane < 4; ++lane)
-        if (ladders.used[lane])
-        {
-            ++used;
-            only = lane;
-        }
     if (used == 1 && ! ladders.serial[only])
     {
         const auto& ma = Filter::kModes[static_cast<int32_t> (ladders.modeA[only]) & 3];
         const auto& mb = Filter::kModes[static_cast<int32_t> (ladders.modeB[only]) & 3];
-        const ShapeLanes packedShape { lanesOf (ma.f, ma.f, mb.f, mb.f), lanesOf (ma.w, ma.w, mb.w, mb.w),
-                                       lanesOf (ma.l, ma.l, mb.l, mb.l), lanesOf (ma.h, ma.h, mb.h, mb.h),
-                                       maskFromBools (ma.highPass1, ma.highPass1, mb.highPass1, mb.highPass1),
-                                       maskFromBools (ma.highPass2, ma.highPass2, mb.highPass2, mb.highPass2) };
+        const ShapeLanes<F4> packedShape { lanesOf (ma.f, ma.f, mb.f, mb.f), lanesOf (ma.w, ma.w, mb.w, mb.w),
+                                           lanesOf (ma.l, ma.l, mb.l, mb.l), lanesOf (ma.h, ma.h, mb.h, mb.h),
+                                           maskFromBools (ma.highPass1, ma.highPass1, mb.highPass1, mb.highPass1),
+                                           maskFromBools (ma.highPass2, ma.highPass2, mb.highPass2, mb.highPass2) };
         alignas (16) float packed[5][4];
         for (int f = 0; f < 4; ++f)
             for (int i = 0; i < 5; ++i)
                 packed[i][f] = state[f][i][only];
-        LadderLanes st { load (packed[0]), load (packed[1]), load (packed[2]), load (packed[3]), load (packed[4]) };
-        runAlone (lanes, only, steps, factor, st, packedShape);
+        LadderLanes<F4> st { load (packed[0]), load (packed[1]), load (packed[2]), load (packed[3]), load (packed[4]) };
+        // Both filters in one mode (the usual case) run that mode's own code.
+        switch (&ma == &mb ? static_cast<int32_t> (ladders.modeA[only]) & 3 : -1)
+        {
+            case 0: runAlone<0> (lanes, only, steps, factor, st, packedShape); break;
+            case 1: runAlone<1> (lanes, only, steps, factor, st, packedShape); break;
+            case 2: runAlone<2> (lanes, only, steps, factor, st, packedShape); break;
+            case 3: runAlone<3> (lanes, only, steps, factor, st, packedShape); break;
+            default: runAlone<-1> (lanes, only, steps, factor, st, packedShape); break;
+        }
         store (packed[0], st.s0);
         store (packed[1], st.s1);
         store (packed[2], st.s2);
@@ -361,47 +254,18 @@ void runLadderLanes (FilterLanes& lanes, LadderLaneState& ladders, int steps, in
         return;
     }
 
-    const auto shapeOf = [&] (int ab) {
-        return ShapeLanes { load (shape[ab][0]), load (shape[ab][1]), load (shape[ab][2]), load (shape[ab][3]),
-                            maskFromBools (hp[ab][0][0], hp[ab][0][1], hp[ab][0][2], hp[ab][0][3]),
-                            maskFromBools (hp[ab][1][0], hp[ab][1][1], hp[ab][1][2], hp[ab][1][3]) };
-    };
-    const auto ladderOf = [&] (int f) {
-        return LadderLanes { load (state[f][0]), load (state[f][1]), load (state[f][2]), load (state[f][3]),
-                             load (state[f][4]) };
-    };
-    const auto& serialLane = ladders.serial;
-    const LaneSetup setup { shapeOf (0), shapeOf (1), maskFromBools (serialLane[0], serialLane[1], serialLane[2], serialLane[3]),
-                            lanes.stereo };
-    LadderLanes al = ladderOf (0), ar = ladderOf (1), bl = ladderOf (2), br = ladderOf (3);
-    const bool stereo = lanes.stereo;
-
-    // One mode in all used lanes (the usual case) runs its own code; anything else the generic one.
-    switch (uniformMode[0])
-    {
-        case 0: runStretchA<0> (uniformMode[1], lanes, steps, factor, setup, al, ar, bl, br); break;
-        case 1: runStretchA<1> (uniformMode[1], lanes, steps, factor, setup, al, ar, bl, br); break;
-        case 2: runStretchA<2> (uniformMode[1], lanes, steps, factor, setup, al, ar, bl, br); break;
-        case 3: runStretchA<3> (uniformMode[1], lanes, steps, factor, setup, al, ar, bl, br); break;
-        default: runStretchA<-1> (uniformMode[1], lanes, steps, factor, setup, al, ar, bl, br); break;
-    }
-
-    if (! stereo)
-    {
-        ar = al;
-        br = bl;
-    }
-
-    const LadderLanes* const ladderLanes[4] { &al, &ar, &bl, &br };
-    for (int f = 0; f < 4; ++f)
-    {
-        const auto& l = *ladderLanes[f];
-        store (state[f][0], l.s0);
-        store (state[f][1], l.s1);
-        store (state[f][2], l.s2);
-        store (state[f][3], l.s3);
-        store (state[f][4], l.solved);
-    }
+    // Up to four voices fill one four-wide vector; more take all eight lanes. What the
+    // empty lanes compute is never heard, but it must not be garbage that slows them down.
+    const int lanesRun = highest < 4 ? 4 : width;
+    for (int lane = 0; lane < lanesRun; ++lane)
+        if (! ladders.used[lane])
+            lanes.clearLane (lane, 0, steps, factor);
+    if (highest < 4)
+        ladder::runLanesOf<F4> (lanes, ladders, 0, steps, factor, uniformMode);
+    else if (useWide)
+        wideLanes::run (lanes, ladders, steps, factor, uniformMode);
+    else
+        ladder::runLanesOf<F8x2> (lanes, ladders, 0, steps, factor, uniformMode);
 }
 
 } // namespace tavi

@@ -71,7 +71,7 @@ void Synth::render (float* left, float* right, int numSamples) noexcept
     if (numSamples <= 0)
         return;
 
-    // The sounding voices in index order, four at a time: their filters share vectors.
+    // The sounding voices in index order, eight at a time: their filters share vectors.
     const bool lfo1Synced = shared.lfo1Sync;
     Voice* active[kNumVoices];
     int numActive = 0;
@@ -91,8 +91,9 @@ void Synth::render (float* left, float* right, int numSamples) noexcept
             float sumLeft[kChunkSamples], sumRight[kChunkSamples];
             std::fill (sumLeft, sumLeft + n, 0.0f);
             std::fill (sumRight, sumRight + n, 0.0f);
-            for (int first = 0; first < numActive; first += 4)
-                Voice::renderGroup (active + first, std::min (4, numActive - first), lanes, sumLeft, sumRight, n, perf);
+            for (int first = 0; first < numActive; first += FilterLanes::kWidth)
+                Voice::renderGroup (active + first, std::min (FilterLanes::kWidth, numActive - first), lanes, sumLeft,
+                                    sumRight, n, perf);
 
             for (int i = 0; i < n; ++i)
             {

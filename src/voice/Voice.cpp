@@ -162,19 +162,23 @@ void Voice::render (float* left, float* right, int numSamples, const Performance
 void Voice::renderGroup (Voice* const* group, int count, FilterLanes& lanes, float* left, float* right,
                          int numSamples, const Performance& perf) noexcept
 {
-    count = std::clamp (count, 0, 4);
+    count = std::clamp (count, 0, FilterLanes::kWidth);
     if (count == 0)
         return;
     const int factor = group[0]->factor;
+    // Up to four voices run four lanes wide; the kernel reads no lane beyond.
+    const int width = count <= 4 ? 4 : FilterLanes::kWidth;
+    for (int lane = width; lane < FilterLanes::kWidth; ++lane)
+        lanes.sections[lane] = nullptr;
 
     for (int start = 0; start < numSamples; start += FilterLanes::kMaxSteps)
     {
         const int steps = std::min (FilterLanes::kMaxSteps, numSamples - start);
         lanes.stereo = false;
 
-        int counts[4] {};
+        int counts[FilterLanes::kWidth] {};
         int longest = 0;
-        for (int lane = 0; lane < 4; ++lane)
+        for (int lane = 0; lane < width; ++lane)
         {
             Voice* const v = lane < count ? group[lane] : nullptr;
             if (v != nullptr && v->isActive())
@@ -185,8 +189,7 @@ void Voice::renderGroup (Voice* const* group, int count, FilterLanes& lanes, flo
             }
             else
             {
-                lanes.clearLane (lane, 0, steps, factor);
-                lanes.sections[lane] = nullptr;
+                lanes.sections[lane] = nullptr; // the kernel clears the lane where it reads it
             }
         }
         if (longest == 0)

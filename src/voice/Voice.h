@@ -82,7 +82,7 @@ public:
     // envelope finishes its release.
     void render (float* left, float* right, int numSamples, const Performance& perf) noexcept;
 
-    // render() for up to four voices at once (all at one oversampling factor), their
+    // render() for up to eight voices at once (all at one oversampling factor), their
     // filters side by side. Each voice sounds exactly as it would alone; the sums
     // reach the buffers in the order given.
     static void renderGroup (Voice* const* group, int count, FilterLanes& lanes, float* left, float* right,

@@ -203,11 +203,14 @@ TEST (FilterSection, ResonanceAndBlendStayInRangeUnderModulation)
     }
 }
 
-// The voices' filters run four sections side by side, one per vector lane (or, for a
-// lone section in parallel routing, its four ladders across the lanes). Each lane must
-// give what its section gives on its own, sample by sample, in every routing and mode,
-// whatever its neighbours do: moving cutoffs, mono and stereo inputs, a non-finite
-// burst that resets one lane.
+// The voices' filters run up to eight sections side by side, one per vector lane: four
+// lanes in one vector, eight in one AVX2 register or as two four-wide vectors in one loop.
+// A lone section runs alone, or in stereo parallel routing spreads its four ladders across
+// the lanes. Each
+// lane must give what its section gives on its own, bit for bit, in every routing and
+// mode and with either eight-lane kernel, whatever its neighbours do: moving cutoffs,
+// mono and stereo inputs, a non-finite burst that resets one lane. (Where AVX2 is
+// missing, "wide" runs the pairs again.)
 TEST (FilterSection, SideBySideLanesMatchEachSectionRunAlone)
 {
     struct Case
@@ -216,11 +219,15 @@ TEST (FilterSection, SideBySideLanesMatchEachSectionRunAlone)
         bool serial;
         float resonance, drive, spread; // spread: right = left x (1 - spread)
     };
-    const Case cases[] = {
+    const Case cases[FilterLanes::kWidth] = {
         { 0, 1, false, 0.3f, 1.0f, 0.0f },
         { 2, 3, true, 0.9f, 4.0f, 0.0f },
         { 1, 0, false, 1.0f, 8.0f, 0.5f },
         { 3, 2, true, 0.0f, 0.5f, 1.0f },
+        { 0, 0, false, 0.7f, 2.0f, 0.2f },
+        { 0, 0, true, 1.0f, 1.0f, 0.0f },
+        { 1, 2, false, 0.5f, 3.0f, 0.0f },
+        { 3, 3, false, 0.8f, 1.5f, 0.7f },
     };
     constexpr int factor = 2, stretches = 6;
 
@@ -229,86 +236,92 @@ TEST (FilterSection, SideBySideLanesMatchEachSectionRunAlone)
         bool mono;
         unsigned usedLanes; // bit per lane
     };
-    for (const auto layout : { Layout { true, 15u }, Layout { false, 15u }, Layout { false, 4u }, Layout { true, 1u } })
-    {
-        const bool mono = layout.mono;
-        const auto used = [&] (int lane) { return ((layout.usedLanes >> lane) & 1u) != 0; };
-        Section lanesSide[4], alone[4];
-        FilterLanes lanes;
-        Noise noise;
-        for (int lane = 0; lane < 4; ++lane)
-            for (auto* s : { &lanesSide[lane], &alone[lane] })
-            {
-                const auto& c = cases[lane];
-                s->params.filterA = { c.modeA, 400.0f + 900.0f * (float) lane, c.resonance, 0.5f, 0.0f, 1.0f, c.drive };
-                s->params.filterB = { c.modeB, 2500.0f, c.resonance, -0.3f, 0.0f, 0.7f, c.drive };
-                s->params.serial = c.serial;
-                s->params.blend = 0.3f;
-            }
-
-        for (int stretch = 0; stretch < stretches; ++stretch)
+    const Layout layouts[] = { { true, 0x0Fu }, { false, 0x0Fu }, { false, 0x04u }, { true, 0x01u }, { false, 0xFFu }, { true, 0xFFu }, { false, 0xA4u }, { true, 0x30u }, { false, 0x80u }, { false, 0x02u }, { true, 0x20u } };
+    for (const auto kernel : { LaneKernel::pairs, LaneKernel::wide })
+        for (const auto layout : layouts)
         {
-            lanes.stereo = false;
-            for (int lane = 0; lane < 4; ++lane)
-            {
-                if (! used (lane))
+            SCOPED_TRACE (::testing::Message() << (kernel == LaneKernel::wide ? "wide" : "pairs") << ", lanes 0x"
+                                               << std::hex << layout.usedLanes << (layout.mono ? ", mono" : ""));
+            setLaneKernel (kernel);
+            const bool mono = layout.mono;
+            const auto used = [&] (int lane) { return ((layout.usedLanes >> lane) & 1u) != 0; };
+            Section lanesSide[FilterLanes::kWidth], alone[FilterLanes::kWidth];
+            FilterLanes lanes;
+            Noise noise;
+            for (int lane = 0; lane < FilterLanes::kWidth; ++lane)
+                for (auto* s : { &lanesSide[lane], &alone[lane] })
                 {
-                    lanes.sections[lane] = nullptr;
-                    lanes.clearLane (lane, 0, FilterLanes::kMaxSteps, factor);
-                    continue;
+                    const auto& c = cases[lane];
+                    s->params.filterA = { c.modeA, 400.0f + 900.0f * (float) lane, c.resonance, 0.5f, 0.0f, 1.0f, c.drive };
+                    s->params.filterB = { c.modeB, 2500.0f, c.resonance, -0.3f, 0.0f, 0.7f, c.drive };
+                    s->params.serial = c.serial;
+                    s->params.blend = 0.3f;
                 }
-                lanes.sections[lane] = &lanesSide[lane].section;
-                const float spread = mono ? 0.0f : cases[lane].spread;
-                for (int step = 0; step < FilterLanes::kMaxSteps; ++step)
-                {
-                    for (auto* s : { &lanesSide[lane], &alone[lane] })
-                    {
-                        s->control.envelope = (float) (stretch * FilterLanes::kMaxSteps + step) / 50.0f;
-                        s->update();
-                    }
-                    lanesSide[lane].section.writeLane (lanes, lane, step);
-                    for (int k = step * factor; k < (step + 1) * factor; ++k)
-                    {
-                        float x = 0.5f * noise.next();
-                        if (lane == 2 && stretch == 3 && step == 5)
-                            x = std::numeric_limits<float>::quiet_NaN();
-                        lanes.left[k][lane] = x;
-                        lanes.right[k][lane] = x * (1.0f - spread);
-                        lanes.stereo = lanes.stereo || lanes.left[k][lane] != lanes.right[k][lane];
-                    }
-                }
-            }
 
-            FilterLanes expected = lanes;
-            for (int lane = 0; lane < 4; ++lane)
+            for (int stretch = 0; stretch < stretches; ++stretch)
             {
-                if (! used (lane))
-                    continue;
-                auto& s = alone[lane];
-                for (int step = 0; step < FilterLanes::kMaxSteps; ++step)
+                lanes.stereo = false;
+                for (int lane = 0; lane < FilterLanes::kWidth; ++lane)
                 {
-                    s.control.envelope = (float) (stretch * FilterLanes::kMaxSteps + step) / 50.0f;
-                    s.update();
-                    for (int k = step * factor; k < (step + 1) * factor; ++k)
-                        s.section.process (lanes.left[k][lane], lanes.right[k][lane], expected.left[k][lane],
-                                           expected.right[k][lane]);
+                    if (! used (lane))
+                    {
+                        lanes.sections[lane] = nullptr;
+                        lanes.clearLane (lane, 0, FilterLanes::kMaxSteps, factor);
+                        continue;
+                    }
+                    lanes.sections[lane] = &lanesSide[lane].section;
+                    const float spread = mono ? 0.0f : cases[lane].spread;
+                    for (int step = 0; step < FilterLanes::kMaxSteps; ++step)
+                    {
+                        for (auto* s : { &lanesSide[lane], &alone[lane] })
+                        {
+                            s->control.envelope = (float) (stretch * FilterLanes::kMaxSteps + step) / 50.0f;
+                            s->update();
+                        }
+                        lanesSide[lane].section.writeLane (lanes, lane, step);
+                        for (int k = step * factor; k < (step + 1) * factor; ++k)
+                        {
+                            float x = 0.5f * noise.next();
+                            if (lane == 2 && stretch == 3 && step == 5)
+                                x = std::numeric_limits<float>::quiet_NaN();
+                            lanes.left[k][lane] = x;
+                            lanes.right[k][lane] = x * (1.0f - spread);
+                            lanes.stereo = lanes.stereo || lanes.left[k][lane] != lanes.right[k][lane];
+                        }
+                    }
                 }
-            }
 
-            FilterSection::runLanes (lanes, FilterLanes::kMaxSteps, factor);
-            for (int lane = 0; lane < 4; ++lane)
-            {
-                if (! used (lane))
-                    continue;
-                for (int k = 0; k < FilterLanes::kMaxSteps * factor; ++k)
+                FilterLanes expected = lanes;
+                for (int lane = 0; lane < FilterLanes::kWidth; ++lane)
                 {
-                    ASSERT_EQ (lanes.left[k][lane], expected.left[k][lane]) << "lane " << lane << " sub-sample " << k;
-                    ASSERT_EQ (lanes.right[k][lane], expected.right[k][lane]) << "lane " << lane << " sub-sample " << k;
+                    if (! used (lane))
+                        continue;
+                    auto& s = alone[lane];
+                    for (int step = 0; step < FilterLanes::kMaxSteps; ++step)
+                    {
+                        s.control.envelope = (float) (stretch * FilterLanes::kMaxSteps + step) / 50.0f;
+                        s.update();
+                        for (int k = step * factor; k < (step + 1) * factor; ++k)
+                            s.section.process (lanes.left[k][lane], lanes.right[k][lane], expected.left[k][lane],
+                                               expected.right[k][lane]);
+                    }
                 }
-                for (int f = 0; f < 4; ++f)
-                    EXPECT_TRUE (lanesSide[lane].section.getFilter (f) == alone[lane].section.getFilter (f))
-                        << "lane " << lane << " filter " << f;
+
+                FilterSection::runLanes (lanes, FilterLanes::kMaxSteps, factor);
+                for (int lane = 0; lane < FilterLanes::kWidth; ++lane)
+                {
+                    if (! used (lane))
+                        continue;
+                    for (int k = 0; k < FilterLanes::kMaxSteps * factor; ++k)
+                    {
+                        ASSERT_EQ (lanes.left[k][lane], expected.left[k][lane]) << "lane " << lane << " sub-sample " << k;
+                        ASSERT_EQ (lanes.right[k][lane], expected.right[k][lane]) << "lane " << lane << " sub-sample " << k;
+                    }
+                    for (int f = 0; f < 4; ++f)
+                        EXPECT_TRUE (lanesSide[lane].section.getFilter (f) == alone[lane].section.getFilter (f))
+                            << "lane " << lane << " filter " << f;
+                }
             }
         }
-    }
+    setLaneKernel (LaneKernel::automatic);
 }
