@@ -12,10 +12,8 @@ namespace
 
 // The attack aims at 1.3 and stops at 1.0; ln(1.3 / 0.3) makes that crossing
 // land on the attack time. Decay and release cover 99 % of their way (e^-4.6).
-constexpr float kAttackTarget = 1.3f;
 constexpr float kAttackShape = 1.4663f;
 constexpr float kDecayShape = 4.6f;
-constexpr float kEndThreshold = 0.0005f;
 
 float coefficient (float seconds, float sampleRate, float shape) noexcept
 {
@@ -71,50 +69,6 @@ void Envelope::slide() noexcept
 {
     if (stage == idle || stage == release)
         stage = decay;
-}
-
-float Envelope::process() noexcept
-{
-    switch (stage)
-    {
-        case attack:
-            level += (kAttackTarget - level) * attackCoeff;
-            if (level >= 1.0f)
-            {
-                level = 1.0f;
-                stage = decay;
-            }
-            break;
-
-        case decay:
-            level += (sustainLevel - level) * decayCoeff;
-            if (level - sustainLevel < kEndThreshold)
-            {
-                level = sustainLevel;
-                stage = sustain;
-            }
-            break;
-
-        case sustain:
-            level = sustainLevel;
-            break;
-
-        case release:
-            level -= level * releaseCoeff;
-            if (level < kEndThreshold)
-            {
-                level = 0.0f;
-                stage = idle;
-            }
-            break;
-
-        case idle:
-        default:
-            level = 0.0f;
-            break;
-    }
-
-    return level;
 }
 
 } // namespace tavi

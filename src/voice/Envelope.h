@@ -45,14 +45,61 @@ public:
     // Legato: an idle or releasing envelope returns to decay without an attack.
     void slide() noexcept;
 
-    // Advances one host sample and returns the new level.
-    float process() noexcept;
+    // Advances one host sample and returns the new level. Inline: each voice runs three
+    // of these every host sample.
+    float process() noexcept
+    {
+        switch (stage)
+        {
+            case attack:
+                level += (kAttackTarget - level) * attackCoeff;
+                if (level >= 1.0f)
+                {
+                    level = 1.0f;
+                    stage = decay;
+                }
+                break;
+
+            case decay:
+                level += (sustainLevel - level) * decayCoeff;
+                if (level - sustainLevel < kEndThreshold)
+                {
+                    level = sustainLevel;
+                    stage = sustain;
+                }
+                break;
+
+            case sustain:
+                level = sustainLevel;
+                break;
+
+            case release:
+                level -= level * releaseCoeff;
+                if (level < kEndThreshold)
+                {
+                    level = 0.0f;
+                    stage = idle;
+                }
+                break;
+
+            case idle:
+            default:
+                level = 0.0f;
+                break;
+        }
+
+        return level;
+    }
 
     float getLevel() const noexcept { return level; }
     int32_t getStage() const noexcept { return stage; }
     bool isActive() const noexcept { return stage != idle; }
 
 private:
+    // The attack aims at 1.3 and stops at 1.0; decay and release end below this level.
+    static constexpr float kAttackTarget = 1.3f;
+    static constexpr float kEndThreshold = 0.0005f;
+
     float sampleRate = 44100.0f;
     float level = 0.0f;
     float attackCoeff = 1.0f, decayCoeff = 1.0f, releaseCoeff = 1.0f;

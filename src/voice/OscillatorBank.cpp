@@ -224,6 +224,9 @@ void OscillatorBank::setControl (const VoiceParams& p, int note, float baseFrequ
 
     sync2 = p.osc[1].sync;
     sync4 = p.osc[3].sync;
+    // A zero depth times a source's finite output is a zero offset, which reads the phase as it is.
+    independent = ! sync2 && ! sync4 && fmDepth[0] == 0.0f && fmDepth[1] == 0.0f && fmDepth[2] == 0.0f
+               && fmDepth[3] == 0.0f;
 
     subSquare = p.subSquare;
     subIncrement = control::clamp (baseFrequency / ((p.subOctaves >= 2 ? 4.0f : 2.0f) * sampleRate), 0.0f, 0.5f);
@@ -247,25 +250,44 @@ void OscillatorBank::process (float& left, float& right) noexcept
 {
     float l = 0.0f, r = 0.0f;
 
-    // Fixed order: a source that already ran this sub-sample is heard now, the
-    // others (and sub and noise, which run last) one sub-sample late.
-    for (int i = 0; i < 4; ++i)
+    if (independent)
     {
-        if ((i == 1 && sync2 && oscs[0].hasWrapped()) || (i == 3 && sync4 && oscs[2].hasWrapped()))
-            oscs[i].resetPhase();
-
-        const float phaseMod = outputs[fmSource[i]] * fmDepth[i];
-        if (! running[i])
+        for (int i = 0; i < 4; ++i)
         {
-            oscs[i].skip (phaseMod);
-            outputPending[i] = true;
-            continue;
+            if (! running[i])
+            {
+                oscs[i].skip (0.0f);
+                outputPending[i] = true;
+                continue;
+            }
+            const float y = oscs[i].process (0.0f);
+            outputs[i] = y;
+            l += y * oscGainLeft[i];
+            r += y * oscGainRight[i];
         }
+    }
+    else
+    {
+        // Fixed order: a source that already ran this sub-sample is heard now, the
+        // others (and sub and noise, which run last) one sub-sample late.
+        for (int i = 0; i < 4; ++i)
+        {
+            if ((i == 1 && sync2 && oscs[0].hasWrapped()) || (i == 3 && sync4 && oscs[2].hasWrapped()))
+                oscs[i].resetPhase();
 
-        const float y = oscs[i].process (phaseMod);
-        outputs[i] = y;
-        l += y * oscGainLeft[i];
-        r += y * oscGainRight[i];
+            const float phaseMod = outputs[fmSource[i]] * fmDepth[i];
+            if (! running[i])
+            {
+                oscs[i].skip (phaseMod);
+                outputPending[i] = true;
+                continue;
+            }
+
+            const float y = oscs[i].process (phaseMod);
+            outputs[i] = y;
+            l += y * oscGainLeft[i];
+            r += y * oscGainRight[i];
+        }
     }
 
     if (subNeeded)

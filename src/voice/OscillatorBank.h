@@ -126,6 +126,10 @@ private:
     bool running[4] { true, true, true, true };
     bool outputPending[4] {};
 
+    // Set by setControl when no oscillator is phase-modulated or synced: then each one
+    // only runs or skips, and the sub-sample loop needs no look at the others.
+    bool independent = false;
+
     // Everything setControl reads, as of its last full run: a host sample that repeats
     // them bit for bit (a held note without modulation) would repeat its results, so it skips.
     struct ControlInputs
