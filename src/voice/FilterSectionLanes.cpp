@@ -43,7 +43,6 @@ inline F8x2 operator/ (F8x2 a, F8x2 b) noexcept { return { a.lo / b.lo, a.hi / b
 inline F8x2 operator- (F8x2 a) noexcept { return { -a.lo, -a.hi }; }
 inline M8x2 operator< (F8x2 a, F8x2 b) noexcept { return { a.lo < b.lo, a.hi < b.hi }; }
 inline M8x2 operator== (F8x2 a, F8x2 b) noexcept { return { a.lo == b.lo, a.hi == b.hi }; }
-inline M8x2 operator| (M8x2 a, M8x2 b) noexcept { return { a.lo | b.lo, a.hi | b.hi }; }
 inline M8x2 operator& (M8x2 a, M8x2 b) noexcept { return { a.lo & b.lo, a.hi & b.hi }; }
 inline M8x2 operator~ (M8x2 a) noexcept { return { ~a.lo, ~a.hi }; }
 inline F8x2 select (M8x2 m, F8x2 a, F8x2 b) noexcept { return { select (m.lo, a.lo, b.lo), select (m.hi, a.hi, b.hi) }; }

@@ -36,7 +36,6 @@ inline F8 operator/ (F8 a, F8 b) noexcept { return { _mm256_div_ps (a.v, b.v) };
 inline F8 operator- (F8 a) noexcept { return { _mm256_xor_ps (a.v, _mm256_set1_ps (-0.0f)) }; }
 inline M8 operator< (F8 a, F8 b) noexcept { return { _mm256_cmp_ps (a.v, b.v, _CMP_LT_OQ) }; }
 inline M8 operator== (F8 a, F8 b) noexcept { return { _mm256_cmp_ps (a.v, b.v, _CMP_EQ_OQ) }; }
-inline M8 operator| (M8 a, M8 b) noexcept { return { _mm256_or_ps (a.v, b.v) }; }
 inline M8 operator& (M8 a, M8 b) noexcept { return { _mm256_and_ps (a.v, b.v) }; }
 inline M8 operator~ (M8 a) noexcept { return { _mm256_xor_ps (a.v, _mm256_castsi256_ps (_mm256_set1_epi32 (-1))) }; }
 inline F8 select (M8 m, F8 a, F8 b) noexcept { return { _mm256_blendv_ps (b.v, a.v, m.v) }; }
