@@ -58,14 +58,21 @@ void Lfo::takePhase (float globalPhase) noexcept
     phase = static_cast<double> (globalPhase);
 }
 
+void Lfo::computeIncrement (float rateHz, float rateMod) noexcept
+{
+    lastRate = rateHz;
+    lastRateMod = rateMod;
+    increment = control::clamp (rateHz * std::exp2 (2.0f * rateMod) / sampleRate, 0.0f, kMaxIncrement);
+}
+
+void Lfo::drawHeldValue() noexcept
+{
+    heldValue = control::bipolar (control::xorshift (heldState));
+}
+
 float Lfo::process (float rateHz, float rateMod, LfoWave wave) noexcept
 {
-    if (rateHz != lastRate || rateMod != lastRateMod)
-    {
-        lastRate = rateHz;
-        lastRateMod = rateMod;
-        increment = control::clamp (rateHz * std::exp2 (2.0f * rateMod) / sampleRate, 0.0f, kMaxIncrement);
-    }
+    updateIncrement (rateHz, rateMod);
     const auto p = static_cast<float> (phase);
 
     float raw = 0.0f;
@@ -77,16 +84,7 @@ float Lfo::process (float rateHz, float rateMod, LfoWave wave) noexcept
         case LfoWave::sampleHold: raw = heldValue; break;
     }
 
-    phase += static_cast<double> (increment);
-    if (phase >= 1.0)
-    {
-        phase -= 1.0;
-        heldValue = control::bipolar (control::xorshift (heldState));
-    }
-
-    if (fadeLevel < 1.0)
-        fadeLevel = std::min (fadeLevel + fadeStep, 1.0);
-
+    step();
     return raw * static_cast<float> (fadeLevel);
 }
 

@@ -46,6 +46,14 @@ public:
     // previous host sample. Returns the matrix source value: raw wave x fade.
     float process (float rateHz, float rateMod, LfoWave wave) noexcept;
 
+    // process() without its output, for a host sample where nothing hears the LFO: the
+    // phase, the held value and the fade move on exactly as process() would move them.
+    void advance (float rateHz, float rateMod) noexcept
+    {
+        updateIncrement (rateHz, rateMod);
+        step();
+    }
+
     float getPhase() const noexcept { return static_cast<float> (phase); }
     float getFadeLevel() const noexcept { return static_cast<float> (fadeLevel); }
     float getHeldValue() const noexcept { return heldValue; }
@@ -54,6 +62,30 @@ public:
     static float advancePhase (float globalPhase, int numSamples, float rateHz, float hostSampleRate) noexcept;
 
 private:
+    void updateIncrement (float rateHz, float rateMod) noexcept
+    {
+        if (rateHz != lastRate || rateMod != lastRateMod)
+            computeIncrement (rateHz, rateMod);
+    }
+    void computeIncrement (float rateHz, float rateMod) noexcept;
+
+    // Phase, held value and fade after one host sample.
+    void step() noexcept
+    {
+        phase += static_cast<double> (increment);
+        if (phase >= 1.0)
+        {
+            phase -= 1.0;
+            drawHeldValue();
+        }
+        if (fadeLevel < 1.0)
+        {
+            const double next = fadeLevel + fadeStep;
+            fadeLevel = 1.0 < next ? 1.0 : next; // std::min (next, 1.0)
+        }
+    }
+    void drawHeldValue() noexcept;
+
     float sampleRate = 44100.0f;
     // Phase and fade accumulate in double: in float a 0.01 Hz LFO runs 14 %
     // slow in the upper half of its cycle, and a 1 s fade ends 30 samples early.

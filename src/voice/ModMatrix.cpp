@@ -20,6 +20,7 @@ void ModMatrix::takeSlots (const Slots& slots) noexcept
     std::memcpy (&lastSlots, &slots, sizeof (slots));
     slotsValid = true;
     numActive = 0;
+    readSources = 0;
     for (int i = 0; i < static_cast<int> (std::extent_v<Slots>); ++i)
     {
         const auto& slot = slots[i];
@@ -28,6 +29,7 @@ void ModMatrix::takeSlots (const Slots& slots) noexcept
             || ! (std::abs (slot.amount) >= kSameValue)) // an amount of 0, or NaN
             continue;
         activeSlots[static_cast<std::size_t> (numActive++)] = static_cast<int8_t> (i);
+        readSources |= 1u << slot.source;
     }
     // Destinations a dropped slot fed must read 0 from now on.
     amounts.fill (0.0f);

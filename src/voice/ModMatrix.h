@@ -71,6 +71,10 @@ public:
     // False while no slot contributes: then every amount is 0 and stays so.
     bool hasActiveSlots() const noexcept { return ! slotsValid || numActive > 0; }
 
+    // One bit per source (1 << modSrc) that some contributing slot reads; every bit
+    // until the first process() has taken the slots.
+    uint32_t sourcesRead() const noexcept { return slotsValid ? readSources : ~0u; }
+
     // The accumulated amount, usually -1..1 (slots add up); 0 for an invalid index.
     float amount (int32_t destination) const noexcept
     {
@@ -92,6 +96,7 @@ private:
     Slots lastSlots {};
     bool slotsValid = false;
     int numActive = 0;
+    uint32_t readSources = 0;
     std::array<int8_t, std::extent_v<Slots>> activeSlots {};
 };
 

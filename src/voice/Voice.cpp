@@ -21,6 +21,8 @@ constexpr float kHighestSemitones = 96.0f;
 
 constexpr float kGlideEnd = 0.0005f;
 
+bool coastingAllowed = true;
+
 } // namespace
 
 void Voice::prepare (float hostSampleRate, int oversamplingFactor, int index) noexcept
@@ -214,6 +216,11 @@ int Voice::renderSources (FilterLanes& lanes, int lane, int numSteps, bool first
         lastParamsValid = true;
     }
 
+    // What the full control path below gives every host sample while the voice coasts.
+    bool coasting = false;
+    float ampScale = 1.0f, velocityGain = 1.0f, ampFactor = 1.0f, cutoffOctaves = 0.0f;
+    const bool filterEnvelopeHeard = params().filterA.envAmount != 0.0f || params().filterB.envAmount != 0.0f;
+
     for (int i = 0; i < numSteps; ++i)
     {
         if (! isActive())
@@ -224,6 +231,41 @@ int Voice::renderSources (FilterLanes& lanes, int lane, int numSteps, bool first
 
         ++age;
         const auto& p = params();
+
+        if (coasting)
+        {
+            // Every control input but the envelopes holds: the units would see the last
+            // sample's inputs again and keep their results, so only the state that moves
+            // regardless (envelopes, drift, the LFOs' phases) is stepped, and the filters
+            // see the filter envelope where it reaches them.
+            const float envFilter = envelopes[filterEnvelope].process();
+            const float envAmp = envelopes[ampEnvelope].process();
+            envelopes[envelope3].process();
+            if (! envelopes[ampEnvelope].isActive())
+            {
+                lastGain = 0.0f;
+                lanes.clearLane (lane, i, numSteps, factor);
+                return i;
+            }
+            stepDrift();
+            lfo1.advance (p.lfo1Rate, matrix.amount (modDst::lfo1Rate));
+            lfo2.advance (p.lfo2Rate, matrix.amount (modDst::lfo2Rate));
+
+            lastGain = ampScale * envAmp * velocityGain * ampFactor;
+            stepGains[i] = lastGain;
+            const bool sampling = samplePlayer.isPlaying();
+            if (sampling)
+                samplePlayer.setControl (baseHz, p.sampleKeyTrack, p.sampleLevel, p.samplePan, lastVoicePan,
+                                         p.sampleBandwidth);
+            if (filterEnvelopeHeard)
+                filters.update (p, matrix,
+                                { note, velocity, perf.aftertouch, envFilter, cutoffOctaves, tolerances[8], tolerances[9] },
+                                paramsUnchanged);
+            filters.writeLane (lanes, lane, i);
+            renderSubSamples (lanes, lane, i, sampling);
+            continue;
+        }
+
         if (! (paramsUnchanged && envelopeInputsValid))
             refreshEnvelopes (p);
 
@@ -237,12 +279,7 @@ int Voice::renderSources (FilterLanes& lanes, int lane, int numSteps, bool first
             return i;
         }
 
-        drift += (driftTarget - drift) * driftCoeff;
-        if (--driftCountdown <= 0)
-        {
-            driftCountdown = static_cast<int32_t> (0.5f * hostRate);
-            driftTarget = control::bipolar (control::xorshift (randomState)) * 3.0f;
-        }
+        stepDrift();
 
         // The LFOs still see the matrix's rate and depth amounts of the previous sample.
         const float s1 = lfo1.process (p.lfo1Rate, matrix.amount (modDst::lfo1Rate), lfoWaveFromIndex (p.lfo1Wave));
@@ -269,11 +306,15 @@ int Voice::renderSources (FilterLanes& lanes, int lane, int numSteps, bool first
         if (std::abs (glideOffset) < kGlideEnd)
             glideOffset = 0.0f;
 
-        const float velocityGain = p.velToAmp * velocity + 1.0f - p.velToAmp;
-        lastGain = control::floorZero (1.0f + matrix.amount (modDst::amp)) * envAmp * velocityGain * targets.ampFactor;
+        ampScale = control::floorZero (1.0f + matrix.amount (modDst::amp));
+        velocityGain = p.velToAmp * velocity + 1.0f - p.velToAmp;
+        ampFactor = targets.ampFactor;
+        cutoffOctaves = targets.cutoffOctaves;
+        lastGain = ampScale * envAmp * velocityGain * ampFactor;
         stepGains[i] = lastGain;
 
         const float voicePan = control::clamp (p.pan + p.spread * spreadSide + matrix.amount (modDst::pan), -1.0f, 1.0f);
+        lastVoicePan = voicePan;
         // Without a contributing slot every amount stays 0, and only LFO 1's shape part can move.
         if (matrix.hasActiveSlots() || ! sourceModValid || ! control::sameBits (targets.shapeOffset, sourceMod.lfoShape))
         {
@@ -288,22 +329,74 @@ int Voice::renderSources (FilterLanes& lanes, int lane, int numSteps, bool first
                         { note, velocity, perf.aftertouch, envFilter, targets.cutoffOctaves, tolerances[8], tolerances[9] },
                         paramsUnchanged);
         filters.writeLane (lanes, lane, i);
+        renderSubSamples (lanes, lane, i, sampling);
 
-        bool stereo = false;
-        for (int k = i * factor; k < (i + 1) * factor; ++k)
-        {
-            float l = 0.0f, r = 0.0f;
-            bank.process (l, r);
-            if (sampling)
-                samplePlayer.process (l, r);
-            lanes.left[k][lane] = l * 0.5f;
-            lanes.right[k][lane] = r * 0.5f;
-            stereo = stereo || lanes.left[k][lane] != lanes.right[k][lane];
-        }
-        lanes.stereo = lanes.stereo || stereo;
-        stretchStereo = stretchStereo || stereo;
+        coasting = canCoast (p, perf);
     }
+    coastedLast = coasting;
     return numSteps;
+}
+
+bool Voice::canCoast (const VoiceParams& p, const Performance& perf) const noexcept
+{
+    if (! coastingAllowed)
+        return false;
+
+    // The matrix sums the same amounts again while every source it reads holds: the
+    // note's values, the performance controls (fixed within a render call) and envelopes
+    // resting in sustain or idle. The LFOs' outputs are their values times a depth of 0:
+    // +-0, which every sum they reach absorbs. Drift only reaches the pitch times
+    // `analogue`, and a finished glide stays at 0.
+    const auto resting = [this] (int index) {
+        const auto stage = envelopes[index].getStage();
+        return stage == Envelope::sustain || stage == Envelope::idle;
+    };
+    uint32_t moving = (1u << modSrc::lfo1) | (1u << modSrc::lfo2);
+    if (! resting (filterEnvelope))
+        moving |= 1u << modSrc::envFilter;
+    if (! resting (ampEnvelope))
+        moving |= 1u << modSrc::envAmp;
+    if (! resting (envelope3))
+        moving |= 1u << modSrc::env3;
+
+    return (matrix.sourcesRead() & moving) == 0
+        && lfo1Output (1.0f, p.lfo1Depth, matrix.amount (modDst::lfo1Depth)) == 0.0f
+        && lfo2Output (1.0f, p.lfo2Depth, matrix.amount (modDst::lfo2Depth), perf.modWheel, perf.aftertouch,
+                       p.atToVibrato)
+               == 0.0f
+        && p.analogue == 0.0f && glideOffset == 0.0f;
+}
+
+void Voice::setCoastingAllowed (bool allowed) noexcept
+{
+    coastingAllowed = allowed;
+}
+
+void Voice::stepDrift() noexcept
+{
+    drift += (driftTarget - drift) * driftCoeff;
+    if (--driftCountdown <= 0)
+    {
+        driftCountdown = static_cast<int32_t> (0.5f * hostRate);
+        driftTarget = control::bipolar (control::xorshift (randomState)) * 3.0f;
+    }
+}
+
+void Voice::renderSubSamples (FilterLanes& lanes, int lane, int step, bool sampling) noexcept
+{
+    bool stereo = false;
+    for (int k = step * factor; k < (step + 1) * factor; ++k)
+    {
+        float l = 0.0f, r = 0.0f;
+        bank.process (l, r);
+        if (sampling)
+            samplePlayer.process (l, r);
+        lanes.left[k][lane] = l * 0.5f;
+        lanes.right[k][lane] = r * 0.5f;
+        stereo = stereo || lanes.left[k][lane] != lanes.right[k][lane];
+    }
+    lanes.stereo = lanes.stereo || stereo;
+    stretchStereo = stretchStereo || stereo;
 }
 
 void Voice::mixLane (const FilterLanes& lanes, int lane, int count, float* left, float* right) noexcept

@@ -88,6 +88,11 @@ public:
     static void renderGroup (Voice* const* group, int count, FilterLanes& lanes, float* left, float* right,
                              int numSamples, const Performance& perf) noexcept;
 
+    // A voice whose control inputs all hold skips the control side until the stretch ends
+    // (same output, bit for bit). For tests and benchmarks that compare; not while audio runs.
+    static void setCoastingAllowed (bool allowed) noexcept;
+    bool coastedAtLastStretchEnd() const noexcept { return coastedLast; }
+
     bool isActive() const noexcept { return envelopes[ampEnvelope].isActive(); }
     int32_t ampStage() const noexcept { return envelopes[ampEnvelope].getStage(); }
     bool isHeld() const noexcept
@@ -132,6 +137,14 @@ private:
     // firstStretch: the first stretch of a render call.
     int renderSources (FilterLanes& lanes, int lane, int numSteps, bool firstStretch, const Performance& perf) noexcept;
 
+    // True when, from the last host sample on, every control input of the stretch but the
+    // envelopes holds: the LFOs reach nothing, the matrix reads no moving source, and drift
+    // and glide cannot move the pitch.
+    bool canCoast (const VoiceParams& p, const Performance& perf) const noexcept;
+    void stepDrift() noexcept;
+    // The sources' sub-samples of one host sample into the lane.
+    void renderSubSamples (FilterLanes& lanes, int lane, int step, bool sampling) noexcept;
+
     // Decimates the lane's filtered sub-samples of `count` host samples and adds them in.
     void mixLane (const FilterLanes& lanes, int lane, int count, float* left, float* right) noexcept;
 
@@ -143,6 +156,7 @@ private:
     // Each half-band keeps 32 entries per phase, and the last stage takes one per host sample.
     static constexpr int kDecimatorsSettle = 32;
     bool stretchStereo = true;
+    bool coastedLast = false;
     bool rightDecimatorResting = false;
     int centredRun = 0;
 
@@ -180,7 +194,7 @@ private:
     float drift = 0.0f, driftTarget = 0.0f, driftCoeff = 0.0f;
     int32_t driftCountdown = 0;
 
-    float lastSemitones = 0.0f, lastGain = 0.0f;
+    float lastSemitones = 0.0f, lastGain = 0.0f, lastVoicePan = 0.0f;
 
     OscillatorBank bank;
     SamplePlayer samplePlayer;

@@ -5,6 +5,8 @@
 
 #include "SignalAnalysis.h"
 #include "core/LivePlayer.h"
+#include "persistence/PresetFormat.h"
+#include "persistence/PresetManager.h"
 #include "voice/Synth.h"
 #include "voice/Wavetables.h"
 
@@ -538,4 +540,138 @@ TEST (Synth, TakingTheDCAwayLeavesA40HzSawAtItsLevel)
     const auto without = measurePeriods (raw, rate, f0, 0.5);
     ASSERT_GT (without.rms, 0.01);
     EXPECT_NEAR (20.0 * std::log10 (with.rms / without.rms), 0.0, 0.1);
+}
+
+namespace
+{
+
+// A three-note chord with a glide, the performance controls moving between render calls
+// of uneven length, then released: both channels, and whether some voice skipped its
+// control side at some point.
+struct ChordRun
+{
+    std::vector<float> audio;
+    bool coasted = false;
+};
+
+ChordRun playChord (const VoiceParams& params, int factor, bool allowCoasting)
+{
+    Voice::setCoastingAllowed (allowCoasting);
+    auto synth = std::make_unique<Synth>();
+    synth->prepare (48000.0f, factor);
+    Voice* voices[3] {};
+    const int notes[3] { 48, 55, 64 };
+    for (int k = 0; k < 3; ++k)
+        voices[k] = synth->noteOn (notes[k], 0.3f + 0.25f * (float) k, Voice::live, &params);
+
+    ChordRun run;
+    const int lengths[] { 256, 100, 37, 256, 512, 19, 256 };
+    std::vector<float> l, r;
+    for (int call = 0; call < 60; ++call)
+    {
+        if (call == 4)
+            voices[2]->slide (67, 0.7f, params, 0.04f);
+        if (call == 14)
+            synth->setModWheel (0.4f);
+        if (call == 18)
+        {
+            synth->setModWheel (0.0f);
+            synth->setAftertouch (0.5f);
+            synth->setPitchBend (0.3f);
+        }
+        if (call == 26)
+            synth->noteOff (55, Voice::live);
+        if (call == 40)
+            synth->allSoundOff();
+
+        const int n = lengths[call % 7];
+        l.assign ((size_t) n, 0.0f);
+        r.assign ((size_t) n, 0.0f);
+        synth->render (l.data(), r.data(), n);
+        run.audio.insert (run.audio.end(), l.begin(), l.end());
+        run.audio.insert (run.audio.end(), r.begin(), r.end());
+        for (int v = 0; v < Synth::kNumVoices; ++v)
+            run.coasted = run.coasted || (synth->voice (v).isActive() && synth->voice (v).coastedAtLastStretchEnd());
+    }
+    Voice::setCoastingAllowed (true);
+    return run;
+}
+
+VoiceParams soundFrom (const float* values)
+{
+    VoiceParams p;
+    buildVoiceParams (values, 120.0, p);
+    return p;
+}
+
+} // namespace
+
+// A voice whose control inputs all hold skips its control side; it must sound exactly,
+// bit for bit, as a voice that computes every host sample, whatever holds or moves.
+TEST (Synth, AVoiceThatSkipsItsHeldControlsSoundsExactlyAsOneThatComputesThem)
+{
+    std::vector<float> plain (kNumParams);
+    for (int i = 0; i < kNumParams; ++i)
+        plain[(size_t) i] = paramDefault (i);
+    plain[pid::analogue] = 0.0f;
+
+    struct Case
+    {
+        const char* name;
+        std::vector<std::pair<int, float>> changes;
+        bool coasts;
+    };
+    const Case cases[] {
+        { "plain", {}, true },
+        { "filter envelope decaying into sustain", { { pid::fAEnv, 40.0f }, { pid::fBEnv, -20.0f } }, true },
+        { "velocity and the mod wheel in the matrix",
+          { { modSrcParam (0), (float) modSrc::velocity }, { modDstParam (0), (float) modDst::filterACutoff },
+            { modAmtParam (0), 30.0f }, { modSrcParam (1), (float) modSrc::modWheel },
+            { modDstParam (1), (float) modDst::pan }, { modAmtParam (1), -50.0f } },
+          true },
+        { "amp envelope on the pan until it sustains",
+          { { modSrcParam (0), (float) modSrc::envAmp }, { modDstParam (0), (float) modDst::pan },
+            { modAmtParam (0), 60.0f }, { pid::envAD, 0.02f } },
+          true },
+        { "velocity deepens LFO 1", // the LFO is heard: never skips
+          { { modSrcParam (0), (float) modSrc::velocity }, { modDstParam (0), (float) modDst::lfo1Depth },
+            { modAmtParam (0), 40.0f }, { pid::lfo1Delay, 0.05f } },
+          false },
+        { "drift", { { pid::analogue, 60.0f } }, false },
+    };
+
+    for (const auto& c : cases)
+        for (const int factor : { 1, 2, 4 })
+        {
+            SCOPED_TRACE (::testing::Message() << c.name << ", factor " << factor);
+            auto values = plain;
+            for (const auto& [index, value] : c.changes)
+                values[(size_t) index] = value;
+            const auto sound = soundFrom (values.data());
+            const auto computed = playChord (sound, factor, false);
+            const auto skipping = playChord (sound, factor, true);
+            EXPECT_FALSE (computed.coasted);
+            EXPECT_EQ (skipping.coasted, c.coasts);
+            ASSERT_EQ (computed.audio.size(), skipping.audio.size());
+            EXPECT_TRUE (computed.audio == skipping.audio);
+        }
+
+    // Factory sounds: filter envelopes, LFOs and matrices as musicians meet them.
+    const auto bank = parseFactoryBank (PresetManager::compiledFactoryBankText());
+    ASSERT_GT (bank.size(), 200u);
+    int coasting = 0;
+    for (size_t i = 0; i < bank.size(); i += 5)
+    {
+        SCOPED_TRACE (bank[i].name);
+        std::vector<float> values (kNumParams);
+        for (int k = 0; k < kNumParams; ++k)
+            values[(size_t) k] = paramDefault (k);
+        ASSERT_TRUE (readSoundFromFactory (bank[i].object, values.data()));
+        const auto sound = soundFrom (values.data());
+        const auto computed = playChord (sound, 2, false);
+        const auto skipping = playChord (sound, 2, true);
+        coasting += skipping.coasted ? 1 : 0;
+        EXPECT_TRUE (computed.audio == skipping.audio);
+    }
+    EXPECT_GT (coasting, 5);
 }
