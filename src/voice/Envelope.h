@@ -94,6 +94,8 @@ public:
     float getLevel() const noexcept { return level; }
     int32_t getStage() const noexcept { return stage; }
     bool isActive() const noexcept { return stage != idle; }
+    // Sustain or idle: the level holds until the next note event.
+    bool isResting() const noexcept { return stage == sustain || stage == idle; }
 
 private:
     // The attack aims at 1.3 and stops at 1.0; decay and release end below this level.

@@ -3,6 +3,7 @@
 #include "dsp/Lanes.h"
 
 #include <cstdint>
+#include <initializer_list>
 
 namespace tavi
 {
@@ -16,6 +17,13 @@ void FilterLanes::clearLane (int lane, int first, int last, int factor) noexcept
         gA[step][lane] = gB[step][lane] = kA[step][lane] = kB[step][lane] = 0.0f;
         driveA[step][lane] = driveB[step][lane] = levelA[step][lane] = levelB[step][lane] = blend[step][lane] = 0.0f;
     }
+}
+
+void FilterLanes::repeatStep (int lane, int from, int first, int last) noexcept
+{
+    for (auto* row : { gA, gB, kA, kB, driveA, driveB, levelA, levelB, blend })
+        for (int step = first; step < last; ++step)
+            row[step][lane] = row[from][lane];
 }
 
 namespace

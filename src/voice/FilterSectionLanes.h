@@ -47,6 +47,10 @@ struct FilterLanes
     // Silence and neutral settings for steps first..last-1 of a lane, whose voice is
     // unused or has ended: what the ladders do there is never heard.
     void clearLane (int lane, int first, int last, int factor) noexcept;
+
+    // A lane's settings of step `from` again for steps first..last-1: a voice whose
+    // filter controls hold.
+    void repeatStep (int lane, int from, int first, int last) noexcept;
 };
 
 // The lanes' ladders as the kernel takes and leaves them, with each lane's

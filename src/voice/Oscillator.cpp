@@ -147,15 +147,33 @@ KOLT_OSC_INLINE float Oscillator::readTables (float p) const noexcept
     return a + frameMix * (b - a);
 }
 
+KOLT_OSC_INLINE float Oscillator::sawAt (float p) const noexcept
+{
+    return 2.0f * p - 1.0f - polyBlep (p, dt, invDt) - staircase (p) * (1.0f / 256.0f);
+}
+
+KOLT_OSC_INLINE float Oscillator::squareAt (float p) const noexcept
+{
+    return (p < pulseWidth ? 1.0f : -1.0f) + polyBlep (p, dt, invDt) - polyBlep (wrapPhase (p - pulseWidth + 1.0f), dt, invDt);
+}
+
+KOLT_OSC_INLINE float Oscillator::triangleAt (float p) noexcept
+{
+    // A band-limited 50 % square into a leaky integrator; the staircase flattens each step.
+    const float square = (p < 0.5f ? 1.0f : -1.0f) + polyBlep (p, dt, invDt) - polyBlep (wrapPhase (p + 0.5f), dt, invDt);
+    // Phase modulation can skew the square's duty and so feed the integrator DC; a
+    // clean triangle never leaves +-2, so the bound only catches that runaway.
+    triangleState = control::clamp (kTriangleLeak * triangleState + 4.0f * dt * square, -2.0f, 2.0f);
+    return triangleState + staircase (p) * (p < 0.5f ? -1.0f / 128.0f : 1.0f / 128.0f);
+}
+
 KOLT_OSC_INLINE float Oscillator::valueAt (float p) const noexcept
 {
     switch (wave)
     {
-        case Wave::saw:
-            return 2.0f * p - 1.0f - polyBlep (p, dt, invDt) - staircase (p) * (1.0f / 256.0f);
+        case Wave::saw: return sawAt (p);
 
-        case Wave::square:
-            return (p < pulseWidth ? 1.0f : -1.0f) + polyBlep (p, dt, invDt) - polyBlep (wrapPhase (p - pulseWidth + 1.0f), dt, invDt);
+        case Wave::square: return squareAt (p);
 
         case Wave::sine:
             return sinTwoPi (p);
@@ -180,24 +198,31 @@ float Oscillator::skippedOutput() const noexcept
 float Oscillator::process (float phaseMod) noexcept
 {
     const float p = phaseMod != 0.0f ? wrapPhase (phase + phaseMod) : phase;
-
-    float out;
-    if (wave == Wave::tri)
-    {
-        // A band-limited 50 % square into a leaky integrator; the staircase flattens each step.
-        const float square = (p < 0.5f ? 1.0f : -1.0f) + polyBlep (p, dt, invDt) - polyBlep (wrapPhase (p + 0.5f), dt, invDt);
-        // Phase modulation can skew the square's duty and so feed the integrator DC; a
-        // clean triangle never leaves +-2, so the bound only catches that runaway.
-        triangleState = control::clamp (kTriangleLeak * triangleState + 4.0f * dt * square, -2.0f, 2.0f);
-        out = triangleState + staircase (p) * (p < 0.5f ? -1.0f / 128.0f : 1.0f / 128.0f);
-    }
-    else
-    {
-        out = valueAt (p);
-    }
-
+    const float out = wave == Wave::tri ? triangleAt (p) : valueAt (p);
     advance();
     return out;
+}
+
+void Oscillator::processRun (float* out, int count) noexcept
+{
+    const auto run = [&] (auto value) {
+        for (int k = 0; k < count; ++k)
+        {
+            out[k] = value (phase);
+            advance();
+        }
+    };
+    switch (wave)
+    {
+        case Wave::saw: run ([this] (float p) { return sawAt (p); }); break;
+        case Wave::square: run ([this] (float p) { return squareAt (p); }); break;
+        case Wave::tri: run ([this] (float p) { return triangleAt (p); }); break;
+        case Wave::sine: run ([] (float p) { return sinTwoPi (p); }); break;
+        case Wave::vox:
+        case Wave::bell:
+        case Wave::organ:
+        case Wave::digi: run ([this] (float p) { return readTables (p); }); break;
+    }
 }
 
 } // namespace tavi

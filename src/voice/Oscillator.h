@@ -52,6 +52,10 @@ public:
     // in cycles for this sample only; it does not move the stored phase.
     float process (float phaseMod) noexcept;
 
+    // `count` samples of process (0.0f) into out: the same values, with the wave's
+    // choice made once for the run.
+    void processRun (float* out, int count) noexcept;
+
     float process (float newFrequency, Wave newWave, float newShape, float phaseMod) noexcept
     {
         setControl (newWave, newFrequency, newShape);
@@ -94,6 +98,9 @@ private:
 
     // The wave at read phase p, for every wave but the triangle.
     float valueAt (float p) const noexcept;
+    float sawAt (float p) const noexcept;
+    float squareAt (float p) const noexcept;
+    float triangleAt (float p) noexcept; // steps the integrator
     float staircase (float p) const noexcept;
     float readTables (float p) const noexcept;
 

@@ -290,6 +290,53 @@ void OscillatorBank::process (float& left, float& right) noexcept
         }
     }
 
+    addSubAndNoise (l, r);
+    left = l;
+    right = r;
+}
+
+void OscillatorBank::processRun (float* left, float* right, int count) noexcept
+{
+    if (! independent)
+    {
+        for (int k = 0; k < count; ++k)
+            process (left[k], right[k]);
+        return;
+    }
+
+    // Each sub-sample's sum in the order process() adds it: oscillators 1..4, then sub and noise.
+    std::fill (left, left + count, 0.0f);
+    std::fill (right, right + count, 0.0f);
+    float y[kMaxRun];
+    for (int start = 0; start < count; start += kMaxRun)
+    {
+        const int n = std::min (kMaxRun, count - start);
+        for (int i = 0; i < 4; ++i)
+        {
+            if (! running[i])
+            {
+                for (int k = 0; k < n; ++k)
+                    oscs[i].skip (0.0f);
+                outputPending[i] = true;
+                continue;
+            }
+            oscs[i].processRun (y, n);
+            outputs[i] = y[n - 1];
+            const float gainLeft = oscGainLeft[i], gainRight = oscGainRight[i];
+            for (int k = 0; k < n; ++k)
+            {
+                left[start + k] += y[k] * gainLeft;
+                right[start + k] += y[k] * gainRight;
+            }
+        }
+    }
+    if (subNeeded || noiseNeeded)
+        for (int k = 0; k < count; ++k)
+            addSubAndNoise (left[k], right[k]);
+}
+
+void OscillatorBank::addSubAndNoise (float& l, float& r) noexcept
+{
     if (subNeeded)
     {
         const float sine = sinTwoPi (subPhase); // the sine sub and H1 share it
@@ -314,9 +361,6 @@ void OscillatorBank::process (float& left, float& right) noexcept
         l += n * noiseGainLeft;
         r += n * noiseGainRight;
     }
-
-    left = l;
-    right = r;
 }
 
 } // namespace tavi

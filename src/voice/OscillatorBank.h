@@ -70,6 +70,11 @@ public:
     // sampler and then halves both sides before the filters.
     void process (float& left, float& right) noexcept;
 
+    // `count` sub-samples of process() into left and right, for a run whose controls hold:
+    // the same values, with each oscillator's work in one loop where none modulates another.
+    void processRun (float* left, float* right, int count) noexcept;
+    static constexpr int kMaxRun = 64; // sub-samples per oscillator loop; longer runs take several
+
     // The sources' latest outputs, in the order of the FM source list after "Pair":
     // oscillators 0..3, sub, noise.
     enum Source : int
@@ -84,6 +89,9 @@ public:
     const Oscillator& oscillator (int index) const noexcept { return oscs[index]; }
 
 private:
+    // Sub, H1 and noise of one sub-sample added to left / right, after the oscillators.
+    void addSubAndNoise (float& left, float& right) noexcept;
+
     // Equal-power gains of the last pan position seen, recomputed only when it moves.
     struct PanCache
     {

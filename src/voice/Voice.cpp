@@ -216,10 +216,8 @@ int Voice::renderSources (FilterLanes& lanes, int lane, int numSteps, bool first
         lastParamsValid = true;
     }
 
-    // What the full control path below gives every host sample while the voice coasts.
-    bool coasting = false;
-    float ampScale = 1.0f, velocityGain = 1.0f, ampFactor = 1.0f, cutoffOctaves = 0.0f;
-    const bool filterEnvelopeHeard = params().filterA.envAmount != 0.0f || params().filterB.envAmount != 0.0f;
+    coastedLast = false;
+    CoastInputs held;
 
     for (int i = 0; i < numSteps; ++i)
     {
@@ -231,40 +229,6 @@ int Voice::renderSources (FilterLanes& lanes, int lane, int numSteps, bool first
 
         ++age;
         const auto& p = params();
-
-        if (coasting)
-        {
-            // Every control input but the envelopes holds: the units would see the last
-            // sample's inputs again and keep their results, so only the state that moves
-            // regardless (envelopes, drift, the LFOs' phases) is stepped, and the filters
-            // see the filter envelope where it reaches them.
-            const float envFilter = envelopes[filterEnvelope].process();
-            const float envAmp = envelopes[ampEnvelope].process();
-            envelopes[envelope3].process();
-            if (! envelopes[ampEnvelope].isActive())
-            {
-                lastGain = 0.0f;
-                lanes.clearLane (lane, i, numSteps, factor);
-                return i;
-            }
-            stepDrift();
-            lfo1.advance (p.lfo1Rate, matrix.amount (modDst::lfo1Rate));
-            lfo2.advance (p.lfo2Rate, matrix.amount (modDst::lfo2Rate));
-
-            lastGain = ampScale * envAmp * velocityGain * ampFactor;
-            stepGains[i] = lastGain;
-            const bool sampling = samplePlayer.isPlaying();
-            if (sampling)
-                samplePlayer.setControl (baseHz, p.sampleKeyTrack, p.sampleLevel, p.samplePan, lastVoicePan,
-                                         p.sampleBandwidth);
-            if (filterEnvelopeHeard)
-                filters.update (p, matrix,
-                                { note, velocity, perf.aftertouch, envFilter, cutoffOctaves, tolerances[8], tolerances[9] },
-                                paramsUnchanged);
-            filters.writeLane (lanes, lane, i);
-            renderSubSamples (lanes, lane, i, sampling);
-            continue;
-        }
 
         if (! (paramsUnchanged && envelopeInputsValid))
             refreshEnvelopes (p);
@@ -306,11 +270,11 @@ int Voice::renderSources (FilterLanes& lanes, int lane, int numSteps, bool first
         if (std::abs (glideOffset) < kGlideEnd)
             glideOffset = 0.0f;
 
-        ampScale = control::floorZero (1.0f + matrix.amount (modDst::amp));
-        velocityGain = p.velToAmp * velocity + 1.0f - p.velToAmp;
-        ampFactor = targets.ampFactor;
-        cutoffOctaves = targets.cutoffOctaves;
-        lastGain = ampScale * envAmp * velocityGain * ampFactor;
+        held.ampScale = control::floorZero (1.0f + matrix.amount (modDst::amp));
+        held.velocityGain = p.velToAmp * velocity + 1.0f - p.velToAmp;
+        held.ampFactor = targets.ampFactor;
+        held.cutoffOctaves = targets.cutoffOctaves;
+        lastGain = held.ampScale * envAmp * held.velocityGain * held.ampFactor;
         stepGains[i] = lastGain;
 
         const float voicePan = control::clamp (p.pan + p.spread * spreadSide + matrix.amount (modDst::pan), -1.0f, 1.0f);
@@ -331,10 +295,94 @@ int Voice::renderSources (FilterLanes& lanes, int lane, int numSteps, bool first
         filters.writeLane (lanes, lane, i);
         renderSubSamples (lanes, lane, i, sampling);
 
-        coasting = canCoast (p, perf);
+        coastedLast = canCoast (p, perf);
+        if (coastedLast && i + 1 < numSteps)
+        {
+            held.paramsUnchanged = paramsUnchanged;
+            return coast (lanes, lane, i + 1, numSteps, held, perf);
+        }
     }
-    coastedLast = coasting;
     return numSteps;
+}
+
+int Voice::coast (FilterLanes& lanes, int lane, int from, int numSteps, const CoastInputs& held,
+                  const Performance& perf) noexcept
+{
+    // Every control input but the envelopes holds: the units would see the last sample's
+    // inputs again and keep their results, so only the state that moves regardless
+    // (envelopes, drift, the LFOs' phases) is stepped, and the filters see the filter
+    // envelope where it reaches them. An envelope resting in sustain or idle keeps its
+    // level until the next note event, and none comes within a render call.
+    const auto& p = params();
+    const bool stepFilterEnvelope = ! envelopes[filterEnvelope].isResting();
+    const bool stepAmpEnvelope = ! envelopes[ampEnvelope].isResting();
+    const bool stepEnvelope3 = ! envelopes[envelope3].isResting();
+    const bool updateFilters = stepFilterEnvelope && (p.filterA.envAmount != 0.0f || p.filterB.envAmount != 0.0f);
+    const bool sampling = samplePlayer.isPlaying();
+
+    int end = numSteps;
+    for (int i = from; i < numSteps; ++i)
+    {
+        ++age;
+        const float envFilter = stepFilterEnvelope ? envelopes[filterEnvelope].process() : 0.0f;
+        const float envAmp = stepAmpEnvelope ? envelopes[ampEnvelope].process() : envelopes[ampEnvelope].getLevel();
+        if (stepEnvelope3)
+            envelopes[envelope3].process();
+        if (! envelopes[ampEnvelope].isActive())
+        {
+            lastGain = 0.0f;
+            end = i;
+            break;
+        }
+        stepDrift();
+        lfo1.advance (p.lfo1Rate, matrix.amount (modDst::lfo1Rate));
+        lfo2.advance (p.lfo2Rate, matrix.amount (modDst::lfo2Rate));
+
+        lastGain = held.ampScale * envAmp * held.velocityGain * held.ampFactor;
+        stepGains[i] = lastGain;
+
+        if (updateFilters)
+        {
+            filters.update (p, matrix,
+                            { note, velocity, perf.aftertouch, envFilter, held.cutoffOctaves, tolerances[8], tolerances[9] },
+                            held.paramsUnchanged);
+            filters.writeLane (lanes, lane, i);
+        }
+
+        if (sampling)
+        {
+            // The sample can end within the stretch; from then on it is neither set nor heard.
+            const bool stillSampling = samplePlayer.isPlaying();
+            if (stillSampling)
+                samplePlayer.setControl (baseHz, p.sampleKeyTrack, p.sampleLevel, p.samplePan, lastVoicePan,
+                                         p.sampleBandwidth);
+            renderSubSamples (lanes, lane, i, stillSampling);
+        }
+    }
+
+    if (end > from)
+    {
+        if (! updateFilters)
+            lanes.repeatStep (lane, from - 1, from, end);
+        if (! sampling)
+        {
+            const int first = from * factor, count = (end - from) * factor;
+            float left[FilterLanes::kMaxSub], right[FilterLanes::kMaxSub];
+            bank.processRun (left, right, count);
+            bool stereo = false;
+            for (int k = 0; k < count; ++k)
+            {
+                lanes.left[first + k][lane] = left[k] * 0.5f;
+                lanes.right[first + k][lane] = right[k] * 0.5f;
+                stereo = stereo || lanes.left[first + k][lane] != lanes.right[first + k][lane];
+            }
+            lanes.stereo = lanes.stereo || stereo;
+            stretchStereo = stretchStereo || stereo;
+        }
+    }
+    if (end < numSteps)
+        lanes.clearLane (lane, end, numSteps, factor);
+    return end;
 }
 
 bool Voice::canCoast (const VoiceParams& p, const Performance& perf) const noexcept
@@ -347,10 +395,7 @@ bool Voice::canCoast (const VoiceParams& p, const Performance& perf) const noexc
     // resting in sustain or idle. The LFOs' outputs are their values times a depth of 0:
     // +-0, which every sum they reach absorbs. Drift only reaches the pitch times
     // `analogue`, and a finished glide stays at 0.
-    const auto resting = [this] (int index) {
-        const auto stage = envelopes[index].getStage();
-        return stage == Envelope::sustain || stage == Envelope::idle;
-    };
+    const auto resting = [this] (int index) { return envelopes[index].isResting(); };
     uint32_t moving = (1u << modSrc::lfo1) | (1u << modSrc::lfo2);
     if (! resting (filterEnvelope))
         moving |= 1u << modSrc::envFilter;

@@ -141,6 +141,16 @@ private:
     // envelopes holds: the LFOs reach nothing, the matrix reads no moving source, and drift
     // and glide cannot move the pitch.
     bool canCoast (const VoiceParams& p, const Performance& perf) const noexcept;
+
+    // What the full control path gave the last host sample, which coasting repeats.
+    struct CoastInputs
+    {
+        float ampScale = 1.0f, velocityGain = 1.0f, ampFactor = 1.0f, cutoffOctaves = 0.0f;
+        bool paramsUnchanged = false;
+    };
+    // Host samples from..numSteps-1 of a coasting stretch; returns how many of the stretch ran.
+    int coast (FilterLanes& lanes, int lane, int from, int numSteps, const CoastInputs& held,
+               const Performance& perf) noexcept;
     void stepDrift() noexcept;
     // The sources' sub-samples of one host sample into the lane.
     void renderSubSamples (FilterLanes& lanes, int lane, int step, bool sampling) noexcept;

@@ -5,8 +5,10 @@
 
 #include "SignalAnalysis.h"
 #include "core/LivePlayer.h"
+#include "dsp/ControlMath.h"
 #include "persistence/PresetFormat.h"
 #include "persistence/PresetManager.h"
+#include "sampler/SampleEngine.h"
 #include "voice/Synth.h"
 #include "voice/Wavetables.h"
 
@@ -554,7 +556,7 @@ struct ChordRun
     bool coasted = false;
 };
 
-ChordRun playChord (const VoiceParams& params, int factor, bool allowCoasting)
+ChordRun playChord (const VoiceParams& params, int factor, bool allowCoasting, const LoadedSample* sample = nullptr)
 {
     Voice::setCoastingAllowed (allowCoasting);
     auto synth = std::make_unique<Synth>();
@@ -562,7 +564,15 @@ ChordRun playChord (const VoiceParams& params, int factor, bool allowCoasting)
     Voice* voices[3] {};
     const int notes[3] { 48, 55, 64 };
     for (int k = 0; k < 3; ++k)
+    {
         voices[k] = synth->noteOn (notes[k], 0.3f + 0.25f * (float) k, Voice::live, &params);
+        if (sample != nullptr)
+        {
+            PlaybackZone zone;
+            zone.sample = sample;
+            voices[k]->startSample (zone);
+        }
+    }
 
     ChordRun run;
     const int lengths[] { 256, 100, 37, 256, 512, 19, 256 };
@@ -620,6 +630,7 @@ TEST (Synth, AVoiceThatSkipsItsHeldControlsSoundsExactlyAsOneThatComputesThem)
         const char* name;
         std::vector<std::pair<int, float>> changes;
         bool coasts;
+        bool sampled = false;
     };
     const Case cases[] {
         { "plain", {}, true },
@@ -637,8 +648,25 @@ TEST (Synth, AVoiceThatSkipsItsHeldControlsSoundsExactlyAsOneThatComputesThem)
           { { modSrcParam (0), (float) modSrc::velocity }, { modDstParam (0), (float) modDst::lfo1Depth },
             { modAmtParam (0), 40.0f }, { pid::lfo1Delay, 0.05f } },
           false },
+        { "the mod wheel deepens LFO 1, which runs on unheard until then",
+          { { modSrcParam (0), (float) modSrc::modWheel }, { modDstParam (0), (float) modDst::lfo1Depth },
+            { modAmtParam (0), 50.0f }, { pid::lfo1Rate, 7.3f } },
+          true },
         { "drift", { { pid::analogue, 60.0f } }, false },
+        { "a short sample panned left",
+          { { pid::sampleOn, 1.0f }, { pid::sampleLevel, -6.0f }, { pid::samplePan, -70.0f } },
+          true,
+          true },
     };
+
+    // Ends within the first few render calls; its pan makes the voices stereo until then.
+    LoadedSample noise;
+    noise.sampleRate = 48000.0;
+    noise.ready = true;
+    noise.channels.assign (1, std::vector<float> (300));
+    uint32_t seed = 1;
+    for (auto& x : noise.channels[0])
+        x = control::bipolar (control::xorshift (seed));
 
     for (const auto& c : cases)
         for (const int factor : { 1, 2, 4 })
@@ -648,8 +676,9 @@ TEST (Synth, AVoiceThatSkipsItsHeldControlsSoundsExactlyAsOneThatComputesThem)
             for (const auto& [index, value] : c.changes)
                 values[(size_t) index] = value;
             const auto sound = soundFrom (values.data());
-            const auto computed = playChord (sound, factor, false);
-            const auto skipping = playChord (sound, factor, true);
+            const auto* sample = c.sampled ? &noise : nullptr;
+            const auto computed = playChord (sound, factor, false, sample);
+            const auto skipping = playChord (sound, factor, true, sample);
             EXPECT_FALSE (computed.coasted);
             EXPECT_EQ (skipping.coasted, c.coasts);
             ASSERT_EQ (computed.audio.size(), skipping.audio.size());
