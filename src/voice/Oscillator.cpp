@@ -1,6 +1,7 @@
 #include "Oscillator.h"
 
 #include "Wavetables.h"
+#include "dsp/ForceInline.h"
 #include "dsp/VoiceMath.h"
 
 #include <algorithm>
@@ -13,16 +14,6 @@ namespace tavi
 
 namespace
 {
-
-// The per-sample helpers below are only called from this file; inlining them into
-// process() keeps the wave code free of calls.
-#if defined(__GNUC__) || defined(__clang__)
-  #define KOLT_OSC_INLINE inline __attribute__ ((always_inline))
-#elif defined(_MSC_VER)
-  #define KOLT_OSC_INLINE __forceinline
-#else
-  #define KOLT_OSC_INLINE inline
-#endif
 
 constexpr int kStairSteps = 256; // an 8-bit counter into a resistor ladder
 constexpr float kStairLimit = 0.45f;
@@ -121,7 +112,7 @@ void Oscillator::setControl (Wave newWave, float newFrequency, float newShape) n
     }
 }
 
-KOLT_OSC_INLINE float Oscillator::staircase (float p) const noexcept
+KOLT_FORCE_INLINE float Oscillator::staircase (float p) const noexcept
 {
     if (! stairOn)
         return 0.0f;
@@ -130,7 +121,7 @@ KOLT_OSC_INLINE float Oscillator::staircase (float p) const noexcept
     return 2.0f * m - 1.0f - polyBlep (m, stairDt, invStairDt);
 }
 
-KOLT_OSC_INLINE float Oscillator::readTables (float p) const noexcept
+KOLT_FORCE_INLINE float Oscillator::readTables (float p) const noexcept
 {
     if (frameA == nullptr)
         return 0.0f;
@@ -147,17 +138,17 @@ KOLT_OSC_INLINE float Oscillator::readTables (float p) const noexcept
     return a + frameMix * (b - a);
 }
 
-KOLT_OSC_INLINE float Oscillator::sawAt (float p) const noexcept
+KOLT_FORCE_INLINE float Oscillator::sawAt (float p) const noexcept
 {
     return 2.0f * p - 1.0f - polyBlep (p, dt, invDt) - staircase (p) * (1.0f / 256.0f);
 }
 
-KOLT_OSC_INLINE float Oscillator::squareAt (float p) const noexcept
+KOLT_FORCE_INLINE float Oscillator::squareAt (float p) const noexcept
 {
     return (p < pulseWidth ? 1.0f : -1.0f) + polyBlep (p, dt, invDt) - polyBlep (wrapPhase (p - pulseWidth + 1.0f), dt, invDt);
 }
 
-KOLT_OSC_INLINE float Oscillator::triangleAt (float p) noexcept
+KOLT_FORCE_INLINE float Oscillator::triangleAt (float p) noexcept
 {
     // A band-limited 50 % square into a leaky integrator; the staircase flattens each step.
     const float square = (p < 0.5f ? 1.0f : -1.0f) + polyBlep (p, dt, invDt) - polyBlep (wrapPhase (p + 0.5f), dt, invDt);
@@ -167,7 +158,7 @@ KOLT_OSC_INLINE float Oscillator::triangleAt (float p) noexcept
     return triangleState + staircase (p) * (p < 0.5f ? -1.0f / 128.0f : 1.0f / 128.0f);
 }
 
-KOLT_OSC_INLINE float Oscillator::valueAt (float p) const noexcept
+KOLT_FORCE_INLINE float Oscillator::valueAt (float p) const noexcept
 {
     switch (wave)
     {

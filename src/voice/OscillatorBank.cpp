@@ -1,6 +1,7 @@
 #include "OscillatorBank.h"
 
 #include "ModMatrix.h"
+#include "dsp/ForceInline.h"
 #include "dsp/VoiceMath.h"
 #include "params/VoiceParams.h"
 
@@ -246,6 +247,34 @@ void OscillatorBank::setControl (const VoiceParams& p, int note, float baseFrequ
     noiseGainRight = noiseGain * noisePanCache.right;
 }
 
+KOLT_FORCE_INLINE void OscillatorBank::addSubAndNoise (float& l, float& r) noexcept
+{
+    if (subNeeded)
+    {
+        const float sine = sinTwoPi (subPhase); // the sine sub and H1 share it
+        float sub = sine;
+        if (subSquare)
+            sub = (subPhase < 0.5f ? 1.0f : -1.0f) + polyBlep (subPhase, subIncrement, invSubIncrement)
+                - polyBlep (wrapPhase (subPhase + 0.5f), subIncrement, invSubIncrement);
+
+        outputs[sourceSub] = sub;
+        l += sub * subGainLeft + sine * h1GainLeft;
+        r += sub * subGainRight + sine * h1GainRight;
+
+        subPhase += subIncrement;
+        if (subPhase >= 1.0f)
+            subPhase -= 1.0f;
+    }
+
+    if (noiseNeeded)
+    {
+        const float n = control::bipolar (control::xorshift (noiseState));
+        outputs[sourceNoise] = n;
+        l += n * noiseGainLeft;
+        r += n * noiseGainRight;
+    }
+}
+
 void OscillatorBank::process (float& left, float& right) noexcept
 {
     float l = 0.0f, r = 0.0f;
@@ -333,34 +362,6 @@ void OscillatorBank::processRun (float* left, float* right, int count) noexcept
     if (subNeeded || noiseNeeded)
         for (int k = 0; k < count; ++k)
             addSubAndNoise (left[k], right[k]);
-}
-
-void OscillatorBank::addSubAndNoise (float& l, float& r) noexcept
-{
-    if (subNeeded)
-    {
-        const float sine = sinTwoPi (subPhase); // the sine sub and H1 share it
-        float sub = sine;
-        if (subSquare)
-            sub = (subPhase < 0.5f ? 1.0f : -1.0f) + polyBlep (subPhase, subIncrement, invSubIncrement)
-                - polyBlep (wrapPhase (subPhase + 0.5f), subIncrement, invSubIncrement);
-
-        outputs[sourceSub] = sub;
-        l += sub * subGainLeft + sine * h1GainLeft;
-        r += sub * subGainRight + sine * h1GainRight;
-
-        subPhase += subIncrement;
-        if (subPhase >= 1.0f)
-            subPhase -= 1.0f;
-    }
-
-    if (noiseNeeded)
-    {
-        const float n = control::bipolar (control::xorshift (noiseState));
-        outputs[sourceNoise] = n;
-        l += n * noiseGainLeft;
-        r += n * noiseGainRight;
-    }
 }
 
 } // namespace tavi

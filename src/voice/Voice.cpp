@@ -1,6 +1,7 @@
 #include "Voice.h"
 
 #include "dsp/ControlMath.h"
+#include "dsp/ForceInline.h"
 #include "dsp/VoiceMath.h"
 
 #include <algorithm>
@@ -205,6 +206,23 @@ void Voice::renderGroup (Voice* const* group, int count, FilterLanes& lanes, flo
     }
 }
 
+KOLT_FORCE_INLINE void Voice::renderSubSamples (FilterLanes& lanes, int lane, int step, bool sampling) noexcept
+{
+    bool stereo = false;
+    for (int k = step * factor; k < (step + 1) * factor; ++k)
+    {
+        float l = 0.0f, r = 0.0f;
+        bank.process (l, r);
+        if (sampling)
+            samplePlayer.process (l, r);
+        lanes.left[k][lane] = l * 0.5f;
+        lanes.right[k][lane] = r * 0.5f;
+        stereo = stereo || lanes.left[k][lane] != lanes.right[k][lane];
+    }
+    lanes.stereo = lanes.stereo || stereo;
+    stretchStereo = stretchStereo || stereo;
+}
+
 int Voice::renderSources (FilterLanes& lanes, int lane, int numSteps, bool firstStretch, const Performance& perf) noexcept
 {
     stretchStereo = false;
@@ -395,6 +413,14 @@ bool Voice::canCoast (const VoiceParams& p, const Performance& perf) const noexc
     // resting in sustain or idle. The LFOs' outputs are their values times a depth of 0:
     // +-0, which every sum they reach absorbs. Drift only reaches the pitch times
     // `analogue`, and a finished glide stays at 0.
+    // The cheap tests first: a voice that never coasts pays them every host sample.
+    if (! (p.analogue == 0.0f && glideOffset == 0.0f
+           && lfo1Output (1.0f, p.lfo1Depth, matrix.amount (modDst::lfo1Depth)) == 0.0f
+           && lfo2Output (1.0f, p.lfo2Depth, matrix.amount (modDst::lfo2Depth), perf.modWheel, perf.aftertouch,
+                          p.atToVibrato)
+                  == 0.0f))
+        return false;
+
     const auto resting = [this] (int index) { return envelopes[index].isResting(); };
     uint32_t moving = (1u << modSrc::lfo1) | (1u << modSrc::lfo2);
     if (! resting (filterEnvelope))
@@ -403,13 +429,7 @@ bool Voice::canCoast (const VoiceParams& p, const Performance& perf) const noexc
         moving |= 1u << modSrc::envAmp;
     if (! resting (envelope3))
         moving |= 1u << modSrc::env3;
-
-    return (matrix.sourcesRead() & moving) == 0
-        && lfo1Output (1.0f, p.lfo1Depth, matrix.amount (modDst::lfo1Depth)) == 0.0f
-        && lfo2Output (1.0f, p.lfo2Depth, matrix.amount (modDst::lfo2Depth), perf.modWheel, perf.aftertouch,
-                       p.atToVibrato)
-               == 0.0f
-        && p.analogue == 0.0f && glideOffset == 0.0f;
+    return (matrix.sourcesRead() & moving) == 0;
 }
 
 void Voice::setCoastingAllowed (bool allowed) noexcept
@@ -425,23 +445,6 @@ void Voice::stepDrift() noexcept
         driftCountdown = static_cast<int32_t> (0.5f * hostRate);
         driftTarget = control::bipolar (control::xorshift (randomState)) * 3.0f;
     }
-}
-
-void Voice::renderSubSamples (FilterLanes& lanes, int lane, int step, bool sampling) noexcept
-{
-    bool stereo = false;
-    for (int k = step * factor; k < (step + 1) * factor; ++k)
-    {
-        float l = 0.0f, r = 0.0f;
-        bank.process (l, r);
-        if (sampling)
-            samplePlayer.process (l, r);
-        lanes.left[k][lane] = l * 0.5f;
-        lanes.right[k][lane] = r * 0.5f;
-        stereo = stereo || lanes.left[k][lane] != lanes.right[k][lane];
-    }
-    lanes.stereo = lanes.stereo || stereo;
-    stretchStereo = stretchStereo || stereo;
 }
 
 void Voice::mixLane (const FilterLanes& lanes, int lane, int count, float* left, float* right) noexcept
