@@ -412,8 +412,8 @@ bool Voice::canCoast (const VoiceParams& p, const Performance& perf) const noexc
     // note's values, the performance controls (fixed within a render call) and envelopes
     // resting in sustain or idle. The LFOs' outputs are their values times a depth of 0:
     // +-0, which every sum they reach absorbs. Drift only reaches the pitch times
-    // `analogue`, and a finished glide stays at 0.
-    // The cheap tests first: a voice that never coasts pays them every host sample.
+    // `analogue`, and a finished glide stays at 0. The cheap tests come first: a voice
+    // that never coasts pays them every host sample.
     if (! (p.analogue == 0.0f && glideOffset == 0.0f
            && lfo1Output (1.0f, p.lfo1Depth, matrix.amount (modDst::lfo1Depth)) == 0.0f
            && lfo2Output (1.0f, p.lfo2Depth, matrix.amount (modDst::lfo2Depth), perf.modWheel, perf.aftertouch,

@@ -11,7 +11,9 @@
 // here allocates or locks.
 //
 // Per host sample the control side runs once (envelopes, LFOs, matrix, pitch,
-// pans, cutoffs); the audio side runs `factor` times and is decimated back.
+// pans, cutoffs); the audio side runs `factor` times and is decimated back. While
+// every control input but the envelopes holds, the voice coasts: it steps only
+// what moves and renders its sources in runs.
 
 #include "Decimator.h"
 #include "Envelope.h"
