@@ -206,21 +206,31 @@ void Voice::renderGroup (Voice* const* group, int count, FilterLanes& lanes, flo
     }
 }
 
-KOLT_FORCE_INLINE void Voice::renderSubSamples (FilterLanes& lanes, int lane, int step, bool sampling) noexcept
+KOLT_FORCE_INLINE void Voice::storeSubSamples (FilterLanes& lanes, int lane, int first, const float* left,
+                                                const float* right, int count) noexcept
 {
     bool stereo = false;
-    for (int k = step * factor; k < (step + 1) * factor; ++k)
+    for (int k = 0; k < count; ++k)
     {
-        float l = 0.0f, r = 0.0f;
-        bank.process (l, r);
-        if (sampling)
-            samplePlayer.process (l, r);
-        lanes.left[k][lane] = l * 0.5f;
-        lanes.right[k][lane] = r * 0.5f;
-        stereo = stereo || lanes.left[k][lane] != lanes.right[k][lane];
+        lanes.left[first + k][lane] = left[k] * 0.5f;
+        lanes.right[first + k][lane] = right[k] * 0.5f;
+        stereo = stereo || lanes.left[first + k][lane] != lanes.right[first + k][lane];
     }
     lanes.stereo = lanes.stereo || stereo;
     stretchStereo = stretchStereo || stereo;
+}
+
+KOLT_FORCE_INLINE void Voice::renderSubSamples (FilterLanes& lanes, int lane, int step, bool sampling) noexcept
+{
+    float left[4], right[4];
+    for (int k = 0; k < factor; ++k)
+    {
+        left[k] = right[k] = 0.0f;
+        bank.process (left[k], right[k]);
+        if (sampling)
+            samplePlayer.process (left[k], right[k]);
+    }
+    storeSubSamples (lanes, lane, step * factor, left, right, factor);
 }
 
 int Voice::renderSources (FilterLanes& lanes, int lane, int numSteps, bool firstStretch, const Performance& perf) noexcept
@@ -384,18 +394,10 @@ int Voice::coast (FilterLanes& lanes, int lane, int from, int numSteps, const Co
             lanes.repeatStep (lane, from - 1, from, end);
         if (! sampling)
         {
-            const int first = from * factor, count = (end - from) * factor;
+            const int count = (end - from) * factor;
             float left[FilterLanes::kMaxSub], right[FilterLanes::kMaxSub];
             bank.processRun (left, right, count);
-            bool stereo = false;
-            for (int k = 0; k < count; ++k)
-            {
-                lanes.left[first + k][lane] = left[k] * 0.5f;
-                lanes.right[first + k][lane] = right[k] * 0.5f;
-                stereo = stereo || lanes.left[first + k][lane] != lanes.right[first + k][lane];
-            }
-            lanes.stereo = lanes.stereo || stereo;
-            stretchStereo = stretchStereo || stereo;
+            storeSubSamples (lanes, lane, from * factor, left, right, count);
         }
     }
     if (end < numSteps)

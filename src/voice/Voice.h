@@ -156,6 +156,9 @@ private:
     void stepDrift() noexcept;
     // The sources' sub-samples of one host sample into the lane.
     void renderSubSamples (FilterLanes& lanes, int lane, int step, bool sampling) noexcept;
+    // Halved sums of sub-samples first..first+count-1 into the lane, noting whether they are stereo.
+    void storeSubSamples (FilterLanes& lanes, int lane, int first, const float* left, const float* right,
+                          int count) noexcept;
 
     // Decimates the lane's filtered sub-samples of `count` host samples and adds them in.
     void mixLane (const FilterLanes& lanes, int lane, int count, float* left, float* right) noexcept;
