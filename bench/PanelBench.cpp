@@ -159,21 +159,21 @@ void panelPollWhilePlaying (benchmark::State& state)
     auto ed = openPanel (p);
     ed->setZoom (100, false);
     int rowRepaints = 0;
-    ed->getTrigRow().setCachedComponentImage (new RepaintCounter (rowRepaints));
+    ed->sequencer().getTrigRow().setCachedComponentImage (new RepaintCounter (rowRepaints));
     FastPattern audio (p, true);
     ed->pollProcessor();
     rowRepaints = 0;
 
     int changes = 0;
-    auto last = ed->getTrigRow().snapshot();
+    auto last = ed->sequencer().getTrigRow().snapshot();
     for (auto _ : state)
     {
         std::this_thread::sleep_for (std::chrono::milliseconds (50));
         const auto t0 = std::chrono::steady_clock::now();
         ed->pollProcessor();
         state.SetIterationTime (std::chrono::duration<double> (std::chrono::steady_clock::now() - t0).count());
-        changes += ed->getTrigRow().snapshot() == last ? 0 : 1;
-        last = ed->getTrigRow().snapshot();
+        changes += ed->sequencer().getTrigRow().snapshot() == last ? 0 : 1;
+        last = ed->sequencer().getTrigRow().snapshot();
     }
     state.counters["row-repaints"] = rowRepaints;
     state.counters["row-changes"] = changes;
@@ -189,7 +189,7 @@ void panelPaintWhilePlaying (benchmark::State& state)
     fillPattern (p);
     auto ed = openPanel (p);
     FastPattern audio (p, false);
-    auto& row = ed->getTrigRow();
+    auto& row = ed->sequencer().getTrigRow();
     const auto mods = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier);
     auto event = [&] (int slot, int downSlot) {
         const auto at = row.slotBounds (slot).getCentre(), from = row.slotBounds (downSlot).getCentre();
@@ -199,10 +199,10 @@ void panelPaintWhilePlaying (benchmark::State& state)
     };
     for (auto _ : state)
     {
-        ed->clearTrack();
+        ed->commands().clearTrack();
         for (int page = 0; page < 8; ++page)
         {
-            ed->getPageDots().onPick (page);
+            ed->sequencer().getPageDots().onPick (page);
             row.mouseDown (event (0, 0));
             for (int k = 1; k < 16; ++k)
                 row.mouseDrag (event (k, 0));

@@ -11,7 +11,7 @@ namespace
 using K = SubpageKind;
 
 Cell p (const char* label, int param) { return { label, param }; }
-Cell f (const char* label) { return { label, -1 }; } // a field or an action the editor binds
+Cell f (const char* label, Field field) { return { label, -1, field }; }
 const Cell none {};
 
 Subpage oscPage (const char* name, int osc)
@@ -75,17 +75,20 @@ std::vector<Page> build()
                    { { "SOURCE",
                        { p ("ON", sampleOn), p ("LEVEL", sampleLevel), p ("PAN", samplePan),
                          p ("KEY", sampleKeyTrack), p ("START", sampleStart), p ("BW", sampleBandwidth),
-                         f ("CLEAN"), f ("SOURCES") } },
+                         f ("CLEAN", Field::cleanVoice), f ("SOURCES", Field::sources) } },
                      { "WAVE",
-                       { f ("ROOT"), f ("LOOP"), f ("XFADE"), f ("ZONE"), f ("SLICES"), f ("BASE"),
-                         f ("REPLACE ALL"), f ("SLICE") },
+                       { f ("ROOT", Field::waveRoot), f ("LOOP", Field::waveLoop), f ("XFADE", Field::waveCrossfade),
+                         f ("ZONE", Field::waveZone), f ("SLICES", Field::sliceCount), f ("BASE", Field::sliceBase),
+                         f ("REPLACE ALL", Field::replaceAll), f ("SLICE", Field::slice) },
                        K::wave },
                      { "KEY MAP",
-                       { f ("ZONE"), f ("LO"), f ("HI"), f ("ROOT"), f ("GAIN"), f ("PAN"), f ("ADD"),
-                         f ("REMOVE") },
+                       { f ("ZONE", Field::mapZone), f ("LO", Field::mapLow), f ("HI", Field::mapHigh),
+                         f ("ROOT", Field::mapRoot), f ("GAIN", Field::mapGain), f ("PAN", Field::mapPan),
+                         f ("ADD", Field::addZone), f ("REMOVE", Field::removeZone) },
                        K::keyMap },
                      { "ZONE VEL",
-                       { f ("ZONE"), f ("VEL LO"), f ("VEL HI"), f ("TUNE"), none, none, f ("REPLACE"), none },
+                       { f ("ZONE", Field::velZone), f ("VEL LO", Field::velLow), f ("VEL HI", Field::velHigh),
+                         f ("TUNE", Field::velTune), none, none, f ("REPLACE", Field::replaceZone), none },
                        K::keyMap } } });
 
     t.push_back ({ "SHAPE",
@@ -121,14 +124,22 @@ std::vector<Page> build()
                          p ("VOLUME", volume), p ("ACC", accuracy) } },
                      { "SEQUENCER",
                        { p ("SEQ", seqOn), p ("SWING", seqSwing), p ("GATE", seqGate), p ("KEYS", seqKeyFollow),
-                         f ("LENGTH"), f ("SCALE"), f ("TRACK"), f ("CLEAR") },
+                         f ("LENGTH", Field::trackLength), f ("SCALE", Field::trackScale), f ("TRACK", Field::trackOn),
+                         f ("CLEAR", Field::clearTrack) },
                        K::sequencer },
                      { "STEP",
-                       { f ("STEP"), f ("NOTE"), f ("VEL"), f ("LENGTH"), f ("SLIDE"), f ("ACCENT"),
-                         p ("GLIDE", glideTime), f ("CLEAR") },
+                       { f ("STEP", Field::step), f ("NOTE", Field::stepNote), f ("VEL", Field::stepVelocity),
+                         f ("LENGTH", Field::stepLength), f ("SLIDE", Field::stepSlide), f ("ACCENT", Field::stepAccent),
+                         p ("GLIDE", glideTime), f ("CLEAR", Field::stepClear) },
                        K::step },
-                     { "STEP COND", { f ("STEP"), f ("CHANCE"), f ("EVERY"), f ("OF"), f ("MICRO") }, K::step },
-                     { "STEP RETRIG", { f ("STEP"), f ("RATE"), f ("HITS"), f ("DECAY") }, K::step } } });
+                     { "STEP COND",
+                       { f ("STEP", Field::step), f ("CHANCE", Field::stepChance), f ("EVERY", Field::stepEvery),
+                         f ("OF", Field::stepOf), f ("MICRO", Field::stepMicro) },
+                       K::step },
+                     { "STEP RETRIG",
+                       { f ("STEP", Field::step), f ("RATE", Field::retrigRate), f ("HITS", Field::retrigHits),
+                         f ("DECAY", Field::retrigDecay) },
+                       K::step } } });
 
     t.push_back ({ "FX",
                    { { "EQ",

@@ -1,9 +1,8 @@
 #pragma once
 
 // The one table through which the panel reaches every value: six pages, each with its
-// subpages, each subpage with eight cells A..H. A cell names a parameter, or is a
-// field of the sampler, the sequencer or the selected step that the editor binds by
-// the subpage's kind. Built once, read-only afterwards, so any thread may read it.
+// subpages, each subpage with eight cells A..H. A cell names a parameter, or a field of
+// the sampler, the sequencer or the selected step by its id. Built once, read-only afterwards, so any thread may read it.
 
 #include <array>
 #include <vector>
@@ -21,10 +20,27 @@ enum class SubpageKind : int
     step = 6
 };
 
+// A cell that is not a parameter: a field of the sampler, the armed track or the selected
+// step, or an action. What each shows, how a movement changes it and what a press does
+// are written together, by this id (CellFields).
+enum class Field : int
+{
+    none,
+    cleanVoice, sources,                                                            // SAMPLE SOURCE
+    waveRoot, waveLoop, waveCrossfade, waveZone, sliceCount, sliceBase, replaceAll, slice, // SAMPLE WAVE
+    mapZone, mapLow, mapHigh, mapRoot, mapGain, mapPan, addZone, removeZone,         // KEY MAP
+    velZone, velLow, velHigh, velTune, replaceZone,                                  // ZONE VEL
+    trackLength, trackScale, trackOn, clearTrack,                                    // SEQUENCER
+    step, stepNote, stepVelocity, stepLength, stepSlide, stepAccent, stepClear,      // STEP
+    stepChance, stepEvery, stepOf, stepMicro,                                        // STEP COND
+    retrigRate, retrigHits, retrigDecay                                              // STEP RETRIG
+};
+
 struct Cell
 {
     const char* label = "";
     int param = -1; // parameter index, -1 when the cell is not a parameter
+    Field field = Field::none;
 };
 
 struct Subpage

@@ -78,6 +78,12 @@ void ProcessorLink::setParam (int index, float rawValue)
         p->setValueNotifyingHost (p->convertTo0to1 (rawValue));
 }
 
+void ProcessorLink::setNormalised (int index, float value0to1)
+{
+    if (auto* p = parameter (index))
+        p->setValueNotifyingHost (juce::jlimit (0.0f, 1.0f, value0to1));
+}
+
 void ProcessorLink::endGesture (int index)
 {
     if (auto* p = parameter (index))
@@ -88,6 +94,13 @@ void ProcessorLink::setParamAsGesture (int index, float rawValue)
 {
     beginGesture (index);
     setParam (index, rawValue);
+    endGesture (index);
+}
+
+void ProcessorLink::setNormalisedAsGesture (int index, float value0to1)
+{
+    beginGesture (index);
+    setNormalised (index, value0to1);
     endGesture (index);
 }
 
@@ -169,8 +182,14 @@ void ProcessorLink::setInternalPlay (bool play) noexcept { processor.internalPla
 void ProcessorLink::setRecordMode (RecordMode mode) noexcept { processor.recordMode.store (mode); }
 void ProcessorLink::setStepCursor (int step) noexcept { processor.stepCursor.store (juce::jlimit (0, kNumSteps - 1, step)); }
 
-SampleData& ProcessorLink::sampleData() noexcept { return processor.sampleData; }
-void ProcessorLink::refreshSampleZones() { processor.refreshSampleZones(); }
+const SampleData& ProcessorLink::sampleData() const noexcept { return processor.sampleData; }
+
+void ProcessorLink::editSampleData (const std::function<void (SampleData&)>& edit)
+{
+    edit (processor.sampleData);
+    processor.refreshSampleZones();
+}
+
 juce::AudioFormatManager& ProcessorLink::audioFormats() noexcept { return processor.formatManager; }
 SampleRef ProcessorLink::loadForPreview (const std::string& path) { return processor.loadSampleForPreview (path); }
 SampleRef ProcessorLink::decodeSample (const std::string& path, const std::atomic<bool>* cancel) const

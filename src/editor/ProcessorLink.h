@@ -4,12 +4,15 @@
 // and callbacks; the editor wires those callbacks to this object, and this object
 // alone reaches the processor, so the lock order and the threading rules live in
 // one place:
-// - parameters change as gestures (begin, set, end), so a DAW records a knob move
-//   as one automation pass;
+// - the panel moves parameters only through the gesture calls below (begin, set, end,
+//   or all three at once), so a DAW records a knob move as one automation pass; the
+//   knobs' own attachments do the same through the parameter tree;
 // - the live sequence is read and edited only inside a call that holds seqLock while
 //   the given function runs, and the function must be short: the audio thread waits
-//   for the same lock; the page dots use a try-lock read that skips a busy tick;
+//   for the same lock;
 // - kit rows are copied under kitLock, taken after seqLock where both are needed;
+// - the sampler's key map is edited only through editSampleData, which always hands
+//   the new zones to the audio thread;
 // - display values cross as atomics, gathered into one Display per timer tick.
 // Message thread only.
 
@@ -70,18 +73,22 @@ public:
     // The tree the knobs attach to; a knob moves its parameter with host gestures.
     juce::AudioProcessorValueTreeState& parameterTree() noexcept;
 
-    // Parameters by index, in raw values (a choice's item, a switch's 0 or 1).
+    // Parameters by index, in raw values (a choice's item, a switch's 0 or 1). The
+    // parameter object is for reading its range, steps and texts.
     float paramValue (int index) const noexcept;
     juce::RangedAudioParameter* parameter (int index) const noexcept;
     void beginGesture (int index);
-    void setParam (int index, float rawValue); // between beginGesture and endGesture
+    void setParam (int index, float rawValue);           // between beginGesture and endGesture
+    void setNormalised (int index, float value0to1);     // the same, in the host's 0..1
     void endGesture (int index);
     void setParamAsGesture (int index, float rawValue); // all three at once
+    void setNormalisedAsGesture (int index, float value0to1);
 
     // The live sequence, under seqLock while the function runs.
     void readSequence (const std::function<void (const SeqData&)>& read) const;
     void editSequence (const std::function<void (SeqData&)>& edit);
-    // As readSequence, but gives up at once when the audio thread holds the lock.
+    // As readSequence, but gives up at once when the audio thread holds the lock, for a
+    // reader that may skip a tick.
     bool tryReadSequence (const std::function<void (const SeqData&)>& read) const;
     Step step (int track, int index) const; // a copy; index and track clamped
 
@@ -113,9 +120,10 @@ public:
     void setRecordMode (RecordMode mode) noexcept;
     void setStepCursor (int step) noexcept;
 
-    // The sampler's editable key map; refreshSampleZones makes it the one notes play from.
-    SampleData& sampleData() noexcept;
-    void refreshSampleZones();
+    // The sampler's key map and slices. An edit always ends in the zone rebuild that
+    // makes the new key map the one notes play from.
+    const SampleData& sampleData() const noexcept;
+    void editSampleData (const std::function<void (SampleData&)>& edit);
     juce::AudioFormatManager& audioFormats() noexcept;
     // A file's audio for the waveform, through the sampler's cache (decoded on this thread).
     SampleRef loadForPreview (const std::string& path);

@@ -2,14 +2,9 @@
 
 // What the panel does to one step of the armed track: place, paint, clear, nudge and the
 // step menu's toggles. Each is a body applied to a step the caller holds under seqLock;
-// none allocates or takes a lock itself. The clipboards and the one level of undo live
-// beside them. Message thread only.
+// none allocates or takes a lock itself. The track image the clipboard and the undo
+// keep lives beside them. Message thread only.
 
-#include <memory>
-#include <optional>
-#include <vector>
-
-#include "sampler/SampleEngine.h"
 #include "sequencer/Pattern.h"
 
 namespace tavi::steps
@@ -41,27 +36,5 @@ struct TrackImage
 
     static TrackImage of (const Track& t) noexcept;
     void writeTo (Track& t) const noexcept;
-};
-
-// The one undoable command: a new one replaces the last.
-struct UndoSnapshot
-{
-    enum Kind : int
-    {
-        none = 0,
-        track = 1,
-        zones = 2,
-        sound = 3,
-        sequence = 4
-    };
-    int kind = none;
-    juce::String label;
-    int trackIndex = -1;
-    std::unique_ptr<TrackImage> trackImage;
-    int soundTrack = -1;
-    std::array<float, kNumParams> soundRow {};
-    std::unique_ptr<SeqData> wholeSequence; // made on first use
-    std::vector<SampleZone> zoneList;       // the sampler's key map and selected zone
-    int zoneIndex = 0;
 };
 } // namespace tavi::panel

@@ -104,9 +104,15 @@ PresetBrowser::PresetBrowser (PresetManager& m)
     toTrack.setClickingTogglesState (true);
     toTrack.setTooltip ("When on, a click loads only the entry's sound onto the armed track");
     toTrack.onClick = [this] { refresh(); };
-    button (Button::saveSound).onClick = [this] { openSaveSoundDialog(); };
-    button (Button::save).onClick = [this] { doSave (false); };
-    button (Button::saveAs).onClick = [this] { doSave (true); };
+    button (Button::saveSound).onClick = [this] { saveDialogs.openSaveSoundDialog(); };
+    button (Button::save).onClick = [this] { saveDialogs.doSave (false); };
+    button (Button::saveAs).onClick = [this] { saveDialogs.doSave (true); };
+    saveDialogs.onSaved = [this] (bool preset) {
+        if (preset)
+            selectCurrent();
+        else
+            refresh();
+    };
     button (Button::remove).onClick = [this] { confirmDelete(); };
     button (Button::reveal).onClick = [this] {
         // A folder deleted behind our back is made again, or there is nothing to show.
@@ -129,7 +135,6 @@ PresetBrowser::~PresetBrowser()
 {
     stopTimer();
     manager.removeChangeListener (this);
-    dialog.reset();
     categoryBox.setModel (nullptr);
     presetBox.setModel (nullptr);
 }
@@ -272,170 +277,22 @@ juce::Rectangle<int> PresetBrowser::starBounds (int width, int height) noexcept
 }
 
 //==============================================================================
-void PresetBrowser::doSave (bool saveAs)
-{
-    const auto current = manager.getCurrentName();
-    dialogSaveAs = saveAs;
-    openPresetDialog (saveAs ? juce::String() : (current.isEmpty() ? juce::String ("Init") : current), {});
-}
-
-void PresetBrowser::openPresetDialog (const juce::String& name, const juce::String& category)
-{
-    auto window = std::make_unique<juce::AlertWindow> ("Save preset", juce::String(), juce::MessageBoxIconType::NoIcon, this);
-    window->addTextEditor ("name", name, "Name");
-    window->addComboBox ("cat", manager.categories(), "Category");
-    openDialog (std::move (window), Dialog::preset, category);
-}
-
-void PresetBrowser::openSaveSoundDialog()
-{
-    openSoundDialog (manager.armedTrack(), {}, "Sounds");
-}
-
-void PresetBrowser::openSoundDialog (int track, const juce::String& name, const juce::String& category)
-{
-    dialogTrack = track;
-    auto window = std::make_unique<juce::AlertWindow> ("Save the sound of track " + juce::String (track + 1), juce::String(),
-                                                       juce::MessageBoxIconType::NoIcon, this);
-    window->addTextEditor ("name", name, "Name");
-    auto choices = manager.categories();
-    choices.addIfNotAlreadyThere ("Sounds");
-    window->addComboBox ("cat", choices, "Category");
-    openDialog (std::move (window), Dialog::sound, category);
-}
-
-void PresetBrowser::openDialog (std::unique_ptr<juce::AlertWindow> window, Dialog kind, const juce::String& category)
-{
-    // A new category can be typed as well as picked.
-    auto* combo = window->getComboBoxComponent ("cat");
-    combo->setEditableText (true);
-    if (category.isNotEmpty())
-        combo->setText (category, juce::dontSendNotification);
-    window->addButton ("Save", 1, juce::KeyPress (juce::KeyPress::returnKey));
-    window->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
-
-    dialog = std::move (window);
-    dialogKind = kind;
-    // Inside the browser rather than a window of its own: hosts keep plug-in windows in
-    // front of stray ones.
-    addAndMakeVisible (*dialog);
-    dialog->setCentrePosition (getLocalBounds().getCentre());
-
-    auto* shown = dialog.get();
-    dialog->enterModalState (true, juce::ModalCallbackFunction::create ([safe = juce::Component::SafePointer<PresetBrowser> (this), shown] (int result) {
-                                 if (safe != nullptr && safe->dialog.get() == shown)
-                                     safe->dismissDialog (result);
-                             }),
-                             false);
-    if (auto* name = dialog->getTextEditor ("name"))
-        name->grabKeyboardFocus();
-}
-
-juce::Result PresetBrowser::dismissDialog (int result)
-{
-    if (dialog == nullptr)
-        return juce::Result::ok();
-
-    const auto name = dialog->getTextEditorContents ("name");
-    const auto category = dialog->getComboBoxComponent ("cat")->getText();
-    const auto kind = std::exchange (dialogKind, Dialog::none);
-    auto closing = std::move (dialog);
-    closing->exitModalState (0); // a call from the modal callback finds it already left
-    closing.reset();
-
-    if (result != 1)
-        return juce::Result::ok();
-
-    const PendingSave what { kind, name, category, dialogTrack };
-    const auto base = presetFileBase (name);
-    const auto file = manager.getFolder().getChildFile (presetFileName (name));
-    // SAVE over the preset that is current is what SAVE is for; anything else that
-    // would write over a file asks first.
-    const bool ownFile = kind == Dialog::preset && ! dialogSaveAs && name.trim() == manager.getCurrentName();
-    if (base.isNotEmpty() && file.existsAsFile() && ! ownFile)
-    {
-        pendingReplace = what;
-        juce::NativeMessageBox::showOkCancelBox (juce::MessageBoxIconType::QuestionIcon, "Replace preset",
-                                                 "\"" + base + "\" already exists. Replace it?", this,
-                                                 juce::ModalCallbackFunction::create ([safe = juce::Component::SafePointer<PresetBrowser> (this)] (int answer) {
-                                                     if (safe != nullptr && safe->pendingReplace.has_value())
-                                                         safe->confirmReplace (answer == 1);
-                                                 }));
-        return juce::Result::ok();
-    }
-    return save (what);
-}
-
-juce::Result PresetBrowser::confirmReplace (bool replace)
-{
-    if (! pendingReplace.has_value())
-        return juce::Result::ok();
-    const auto what = *std::exchange (pendingReplace, std::nullopt);
-    if (replace)
-        return save (what);
-
-    // Back to the dialog, to pick another name.
-    if (what.kind == Dialog::preset)
-        openPresetDialog (what.name, what.category);
-    else
-        openSoundDialog (what.track, what.name, what.category);
-    return juce::Result::ok();
-}
-
-juce::Result PresetBrowser::save (const PendingSave& what)
-{
-    const auto outcome = what.kind == Dialog::preset ? manager.savePreset (what.name, what.category)
-                                                     : manager.saveSound (what.name, what.category, what.track);
-    if (outcome.failed())
-    {
-        showFailure ("Save failed", outcome.getErrorMessage());
-        return outcome;
-    }
-
-    refresh();
-    if (what.kind == Dialog::preset)
-        for (int r = 0; r < (int) visible.size(); ++r)
-            if (visible[(size_t) r] == manager.getCurrentIndex())
-                presetBox.selectRow (r);
-    return outcome;
-}
-
-void PresetBrowser::showFailure (const juce::String& title, const juce::String& message)
-{
-    juce::NativeMessageBox::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, title, message, this, nullptr);
-}
-
 void PresetBrowser::confirmDelete()
 {
     const int row = presetBox.getSelectedRow();
     if (row < 0 || row >= (int) visible.size())
         return;
     const int index = visible[(size_t) row];
-    if (index < 0 || index >= (int) manager.getEntries().size())
-        return;
-    const auto& entry = manager.getEntries()[(size_t) index];
-    if (entry.factory)
-        return;
+    if (index >= 0 && index < (int) manager.getEntries().size())
+        saveDialogs.confirmDelete (manager.getEntries()[(size_t) index]);
+}
 
-    // The file, not the index: the list may be scanned again while the box is open.
-    const auto file = entry.file;
-    juce::NativeMessageBox::showOkCancelBox (juce::MessageBoxIconType::QuestionIcon, "Delete preset",
-                                             "Move \"" + entry.name + "\" to the trash?", this,
-                                             juce::ModalCallbackFunction::create ([safe = juce::Component::SafePointer<PresetBrowser> (this), file] (int result) {
-                                                 if (safe == nullptr || result != 1)
-                                                     return;
-                                                 const auto& entries = safe->manager.getEntries();
-                                                 for (int i = 0; i < (int) entries.size(); ++i)
-                                                 {
-                                                     if (! entries[(size_t) i].factory && entries[(size_t) i].file == file)
-                                                     {
-                                                         // What could not be removed stays listed, and says why.
-                                                         if (const auto removed = safe->manager.remove (i); removed.failed())
-                                                             safe->showFailure ("Delete failed", removed.getErrorMessage());
-                                                         break;
-                                                     }
-                                                 }
-                                             }));
+void PresetBrowser::selectCurrent()
+{
+    refresh();
+    for (int r = 0; r < (int) visible.size(); ++r)
+        if (visible[(size_t) r] == manager.getCurrentIndex())
+            presetBox.selectRow (r);
 }
 
 //==============================================================================

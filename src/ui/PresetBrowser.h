@@ -5,8 +5,8 @@
 // buttons. Everything it lists and every file it writes goes through the preset
 // manager; the editor shows it over the panel and hides it from onClose.
 //
-// The save dialogs are asynchronous alert windows shown inside the browser; their
-// buttons end in dismissDialog(). Message thread only.
+// The save and delete dialogs (PresetDialogs) are shown inside the browser. Message
+// thread only.
 
 #include <array>
 #include <functional>
@@ -17,6 +17,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "persistence/PresetManager.h"
+#include "ui/PresetDialogs.h"
 
 namespace tavi
 {
@@ -52,24 +53,11 @@ public:
     // The caption, the categories and the visible entries again.
     void refresh();
 
-    // The "Save preset" dialog: SAVE offers the current name, SAVE AS an empty field.
-    // The editor's save key beside the preset field calls this too.
-    void doSave (bool saveAs);
-    // "Save the sound of track n" for the track armed now.
-    void openSaveSoundDialog();
+    // The save, replace and delete conversations, shown inside the browser. The panel's
+    // SAVE key opens its dialog too.
+    PresetDialogs& dialogs() noexcept { return saveDialogs; }
     // The selected user entry, after an OK/Cancel question; factory entries stay.
     void confirmDelete();
-
-    // After a save dialog named a file that exists: Replace writes over it, Cancel
-    // opens the dialog again with what was typed. A failure is shown and returned.
-    juce::Result confirmReplace (bool replace);
-    bool isAskingToReplace() const noexcept { return pendingReplace.has_value(); }
-
-    // The open save dialog's outcome, as its buttons deliver it (Save 1, Cancel 0):
-    // acts on its fields and closes it. A failure is shown in a "Save failed" box and
-    // returned; Cancel and success return ok.
-    juce::Result dismissDialog (int result);
-    juce::AlertWindow* getDialog() const noexcept { return dialog.get(); }
 
     // What a click (or a double click) on row `row` of the entry list does.
     void entryClicked (int row, bool doubleClick);
@@ -131,26 +119,8 @@ private:
         bool current = false, favourite = false;
     };
 
-    enum class Dialog
-    {
-        none,
-        preset,
-        sound
-    };
-
-    // What a save dialog asked for, held while the replace question is open.
-    struct PendingSave
-    {
-        Dialog kind = Dialog::none;
-        juce::String name, category;
-        int track = -1;
-    };
-
-    void openPresetDialog (const juce::String& name, const juce::String& category);
-    void openSoundDialog (int track, const juce::String& name, const juce::String& category);
-    void openDialog (std::unique_ptr<juce::AlertWindow> window, Dialog kind, const juce::String& category);
-    juce::Result save (const PendingSave& what);
-    void showFailure (const juce::String& title, const juce::String& message);
+    // After a preset was saved: the list again, with the new current entry selected.
+    void selectCurrent();
     void timerCallback() override;
     void updateToTrackCaption();
     void rebuildCategories();
@@ -170,11 +140,7 @@ private:
     bool rebuilding = false;
     bool folderMissing = false;
 
-    std::unique_ptr<juce::AlertWindow> dialog;
-    Dialog dialogKind = Dialog::none;
-    bool dialogSaveAs = false;
-    int dialogTrack = -1; // the track a sound dialog saves, fixed when it opened
-    std::optional<PendingSave> pendingReplace;
+    PresetDialogs saveDialogs { manager, *this };
 
     const juce::Font titleFont, smallFont, captionFont, nameFont;
     const juce::Path star;

@@ -17,13 +17,13 @@ inline std::unique_ptr<TaviEditor> openOn (TaviProcessor& p)
 
 inline void pressTransport (TaviEditor& ed, int key)
 {
-    auto& t = ed.getTransport();
+    auto& t = ed.sequencer().getTransport();
     click (t, t.keyBounds (key).getCentre());
 }
 
 inline void clickStep (TaviEditor& ed, int slot)
 {
-    auto& row = ed.getTrigRow();
+    auto& row = ed.sequencer().getTrigRow();
     click (row, row.slotBounds (slot).getCentre());
 }
 } // namespace tavi::test

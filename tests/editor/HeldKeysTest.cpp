@@ -21,12 +21,12 @@ struct HeldKeysTest : ::testing::Test
     void SetUp() override
     {
         ed.reset (dynamic_cast<TaviEditor*> (processor.createEditor()));
-        TaviEditor::HeldKeySource keys;
+        tavi::panel::HeldKeys::Source keys;
         keys.isDown = [this] (juce::juce_wchar k) { return down.count (juce::CharacterFunctions::toUpperCase (k)) > 0; };
         keys.pointer = [this] { return pointer; };
         keys.shift = [this] { return shift; };
         keys.now = [this] { return now; };
-        ed->setHeldKeySource (keys);
+        ed->heldKeys().setSource (keys);
     }
 
     // Either case counts, as on a real keyboard with caps lock.
@@ -37,7 +37,7 @@ struct HeldKeysTest : ::testing::Test
     // The pointer over slot k of the trig row, in screen pixels, moved up by `up`.
     void pointAt (int k, float up = 0.0f)
     {
-        auto& row = ed->getTrigRow();
+        auto& row = ed->sequencer().getTrigRow();
         pointer = row.localPointToGlobal (row.slotBounds (k).getCentre()) - juce::Point<float> (0.0f, up);
     }
 
@@ -65,23 +65,23 @@ TEST_F (HeldKeysTest, ATapOfPLatchesLockModeAndAHoldLastsAsLongAsTheKey)
     {
         SCOPED_TRACE (c.what);
         hold ('p');
-        EXPECT_TRUE (ed->pollHeldKeys());
-        EXPECT_TRUE (ed->isLockOn());
+        EXPECT_TRUE (ed->heldKeys().poll());
+        EXPECT_TRUE (ed->panel().lockOn);
         EXPECT_TRUE (ed->getBandKey ("LOCK").isLit());
-        EXPECT_FALSE (ed->pollHeldKeys()); // still held: nothing new
+        EXPECT_FALSE (ed->heldKeys().poll()); // still held: nothing new
         after (c.holdMs);
         let ('p');
-        EXPECT_TRUE (ed->pollHeldKeys());
-        EXPECT_EQ (ed->isLockOn(), c.onAfterFirst);
+        EXPECT_TRUE (ed->heldKeys().poll());
+        EXPECT_EQ (ed->panel().lockOn, c.onAfterFirst);
 
         if (c.onAfterFirst) // a second press ends a latched lock, however short
         {
             hold ('P');
-            ed->pollHeldKeys();
+            ed->heldKeys().poll();
             after (20);
             let ('P');
-            ed->pollHeldKeys();
-            EXPECT_FALSE (ed->isLockOn());
+            ed->heldKeys().poll();
+            EXPECT_FALSE (ed->panel().lockOn);
         }
         EXPECT_FALSE (ed->getBandKey ("LOCK").isLit());
         after (1000);
@@ -91,54 +91,54 @@ TEST_F (HeldKeysTest, ATapOfPLatchesLockModeAndAHoldLastsAsLongAsTheKey)
 TEST_F (HeldKeysTest, AMomentaryLockLetsTheHeldStepGo)
 {
     hold ('p');
-    ed->pollHeldKeys();
-    auto& row = ed->getTrigRow();
+    ed->heldKeys().poll();
+    auto& row = ed->sequencer().getTrigRow();
     test::click (row, row.slotBounds (3).getCentre()); // placed and held while P is down
     EXPECT_EQ (link.display().lockStep, 3);
     after (800);
     let ('p');
-    ed->pollHeldKeys();
+    ed->heldKeys().poll();
     EXPECT_EQ (link.display().lockStep, -1);
-    EXPECT_EQ (ed->getSelectedStep(), -1);
+    EXPECT_EQ (ed->panel().selectedStep, -1);
     EXPECT_EQ (step (3).trig, 1);
 }
 
 TEST_F (HeldKeysTest, FHeldIsFuncUntilLetGoEvenAfterAClick)
 {
     hold ('f');
-    ed->pollHeldKeys();
+    ed->heldKeys().poll();
     EXPECT_TRUE (ed->getBandKey ("FUNC").isLit());
-    EXPECT_TRUE (ed->getTransport().snapshot().func);
+    EXPECT_TRUE (ed->sequencer().getTransport().snapshot().func);
     let ('f');
-    ed->pollHeldKeys();
-    EXPECT_FALSE (ed->getTransport().snapshot().func);
+    ed->heldKeys().poll();
+    EXPECT_FALSE (ed->sequencer().getTransport().snapshot().func);
 
     test::click (ed->getBandKey ("FUNC")); // latched by a click
     hold ('F');
-    ed->pollHeldKeys();
+    ed->heldKeys().poll();
     let ('F');
-    ed->pollHeldKeys(); // letting go of F clears the latch too
+    ed->heldKeys().poll(); // letting go of F clears the latch too
     EXPECT_FALSE (ed->getBandKey ("FUNC").isLit());
 }
 
 TEST_F (HeldKeysTest, NAndVDragTheTrigUnderThePointer)
 {
-    auto& row = ed->getTrigRow();
+    auto& row = ed->sequencer().getTrigRow();
     test::click (row, row.slotBounds (5).getCentre());
     const int note = step (5).notes[0];
 
     // N held over an empty step: nothing, and the row takes no clicks meanwhile.
     pointAt (4);
     hold ('n');
-    ed->pollHeldKeys();
-    EXPECT_EQ (ed->getGrab(), TaviEditor::Grab::none);
+    ed->heldKeys().poll();
+    EXPECT_EQ (ed->heldKeys().grabbed(), tavi::panel::HeldKeys::Grab::none);
     test::click (row, row.slotBounds (4).getCentre());
     EXPECT_TRUE (step (4).isEmpty());
 
     // Onto the trig with N still held: the next tick grabs it; 7 pixels up is a semitone.
     pointAt (5);
     ed->pollProcessor();
-    ASSERT_EQ (ed->getGrab(), TaviEditor::Grab::note);
+    ASSERT_EQ (ed->heldKeys().grabbed(), tavi::panel::HeldKeys::Grab::note);
     pointAt (5, 7.0f);
     ed->pollProcessor();
     EXPECT_EQ (step (5).notes[0], note + 1);
@@ -151,14 +151,14 @@ TEST_F (HeldKeysTest, NAndVDragTheTrigUnderThePointer)
     EXPECT_EQ (step (5).notes[0], 127);
     shift = false;
     let ('n');
-    ed->pollHeldKeys();
-    EXPECT_EQ (ed->getGrab(), TaviEditor::Grab::none);
+    ed->heldKeys().poll();
+    EXPECT_EQ (ed->heldKeys().grabbed(), tavi::panel::HeldKeys::Grab::none);
 
     // V: two pixels a step, never below 1.
     pointAt (5);
     hold ('v');
-    ed->pollHeldKeys();
-    ASSERT_EQ (ed->getGrab(), TaviEditor::Grab::velocity);
+    ed->heldKeys().poll();
+    ASSERT_EQ (ed->heldKeys().grabbed(), tavi::panel::HeldKeys::Grab::velocity);
     pointAt (5, 10.0f);
     ed->pollProcessor();
     EXPECT_EQ (step (5).velocity, 105);
@@ -167,7 +167,7 @@ TEST_F (HeldKeysTest, NAndVDragTheTrigUnderThePointer)
     EXPECT_EQ (step (5).velocity, 1);
     EXPECT_EQ (step (5).notes[0], 127);
     let ('v');
-    ed->pollHeldKeys();
+    ed->heldKeys().poll();
     test::click (row, row.slotBounds (4).getCentre()); // the row takes clicks again
     EXPECT_EQ (step (4).trig, 1);
 }
@@ -176,19 +176,19 @@ TEST_F (HeldKeysTest, KeysAreReadOnlyWhileThePointerIsOverThePanel)
 {
     hold ('p'); // the pointer is outside the window
     ed->pollProcessor();
-    EXPECT_FALSE (ed->isLockOn());
+    EXPECT_FALSE (ed->panel().lockOn);
 
     pointAt (0);
     ed->pollProcessor();
-    EXPECT_TRUE (ed->isLockOn());
+    EXPECT_TRUE (ed->panel().lockOn);
 
     // Let go outside after a long hold: noticed on the way back.
     after (800);
     pointer = { -100.0f, -100.0f };
     let ('p');
     ed->pollProcessor();
-    EXPECT_TRUE (ed->isLockOn());
+    EXPECT_TRUE (ed->panel().lockOn);
     pointAt (7);
     ed->pollProcessor();
-    EXPECT_FALSE (ed->isLockOn());
+    EXPECT_FALSE (ed->panel().lockOn);
 }

@@ -98,8 +98,8 @@ struct PageTableTest : ::testing::Test
                 for (int s = 0; s < (int) table[(size_t) p].subpages.size(); ++s)
                     if (subpage == table[(size_t) p].subpages[(size_t) s].name)
                     {
-                        test::click (*ed->getPageKeys()[(size_t) p]);
-                        test::click (*ed->getChips()[(size_t) s]);
+                        test::click (*ed->screenArea().getPageKeys()[(size_t) p]);
+                        test::click (*ed->screenArea().getChips()[(size_t) s]);
                         return;
                     }
         FAIL() << "no subpage " << page << " / " << subpage;
@@ -146,13 +146,13 @@ TEST_F (PageTableTest, EveryCellIsBoundLabelledAndReadsAsStated)
             {
                 SCOPED_TRACE (juce::String (expected.subpage) + " cell " + juce::String::charToString ((juce::juce_wchar) ('A' + c)));
                 const juce::String want (expected.cells[(size_t) c]);
-                const auto& shown = ed->getScreen().cells()[(size_t) c];
-                const auto& bind = ed->getCellBind (c);
+                const auto& shown = ed->screenArea().getScreen().cells()[(size_t) c];
+                const auto& bind = ed->screenArea().getCellBind (c);
                 if (want.isEmpty())
                 {
                     EXPECT_TRUE (shown.empty);
                     EXPECT_EQ (bind.index, -1);
-                    EXPECT_EQ (ed->getKnob (c), nullptr);
+                    EXPECT_EQ (ed->screenArea().getKnob (c), nullptr);
                     continue;
                 }
                 if (want.contains ("="))
@@ -162,9 +162,9 @@ TEST_F (PageTableTest, EveryCellIsBoundLabelledAndReadsAsStated)
                     EXPECT_EQ (bind.index, paramIndex (id));
                     ASSERT_NE (bind.param, nullptr);
                     EXPECT_EQ (shown.valueText, bind.param->getCurrentValueAsText());
-                    ASSERT_NE (ed->getKnob (c), nullptr);
-                    EXPECT_EQ (ed->getKnob (c)->getParameterId(), id);
-                    EXPECT_EQ (ed->getKnob (c)->getBounds(), juce::Rectangle<int> (c % 4 == 0 ? 36 : (c % 4 == 1 ? 378 : (c % 4 == 2 ? 720 : 1062)), c < 4 ? 284 : 372, 342, 84));
+                    ASSERT_NE (ed->screenArea().getKnob (c), nullptr);
+                    EXPECT_EQ (ed->screenArea().getKnob (c)->getParameterId(), id);
+                    EXPECT_EQ (ed->screenArea().getKnob (c)->getBounds(), juce::Rectangle<int> (c % 4 == 0 ? 36 : (c % 4 == 1 ? 378 : (c % 4 == 2 ? 720 : 1062)), c < 4 ? 284 : 372, 342, 84));
                 }
                 else
                 {
@@ -177,8 +177,8 @@ TEST_F (PageTableTest, EveryCellIsBoundLabelledAndReadsAsStated)
                         EXPECT_EQ (shown.valueText, text);
                     }
                     // An action offers a key in the knob's place.
-                    EXPECT_EQ (ed->getCellKey (c) != nullptr, text == "press");
-                    EXPECT_EQ (ed->getKnob (c), nullptr);
+                    EXPECT_EQ (ed->screenArea().getCellKey (c) != nullptr, text == "press");
+                    EXPECT_EQ (ed->screenArea().getKnob (c), nullptr);
                 }
             }
         }
@@ -193,7 +193,7 @@ TEST_F (PageTableTest, AKnobOrACellMovesItsOwnValueAndNothingElse)
         show (expected.page, expected.subpage);
         for (int c = 0; c < 8; ++c)
         {
-            auto* knob = ed->getKnob (c);
+            auto* knob = ed->screenArea().getKnob (c);
             if (knob == nullptr)
                 continue;
             SCOPED_TRACE (juce::String (expected.subpage) + " " + knob->getParameterId());
@@ -217,7 +217,7 @@ TEST_F (PageTableTest, AKnobOrACellMovesItsOwnValueAndNothingElse)
     // VEL of an empty step read "--" and take nothing; CHANCE takes the drag and makes
     // the step a trig on the last key played first.
     show ("PLAY", "STEP COND");
-    auto& screen = ed->getScreen();
+    auto& screen = ed->screenArea().getScreen();
     const auto params = values();
     const auto cellCentre = [&] (int c) { return screen.getCellRect (c).getCentre().toFloat(); };
     test::press (screen, cellCentre (1));
@@ -246,61 +246,61 @@ TEST_F (PageTableTest, AKnobOrACellMovesItsOwnValueAndNothingElse)
 TEST_F (PageTableTest, StepAndTrackFieldsClampAtTheirLimits)
 {
     auto moveCell = [&] (int c, float units) {
-        ed->applyDetents (c, false, units);
+        ed->screenArea().applyDetents (c, false, units);
     };
 
     show ("PLAY", "SEQUENCER");
     moveCell (4, 500.0f);
-    EXPECT_EQ (ed->getScreen().cells()[4].valueText, "128 st");
+    EXPECT_EQ (ed->screenArea().getScreen().cells()[4].valueText, "128 st");
     moveCell (5, 8.0f);
-    EXPECT_EQ (ed->getScreen().cells()[5].valueText, "1/32");
+    EXPECT_EQ (ed->screenArea().getScreen().cells()[5].valueText, "1/32");
     moveCell (6, -8.0f);
-    EXPECT_EQ (ed->getScreen().cells()[6].valueText, "Off");
+    EXPECT_EQ (ed->screenArea().getScreen().cells()[6].valueText, "Off");
 
     show ("PLAY", "STEP");
     moveCell (0, -5.0f);
-    EXPECT_EQ (ed->getSelectedStep(), 0);
+    EXPECT_EQ (ed->panel().selectedStep, 0);
     moveCell (0, 200.0f);
-    EXPECT_EQ (ed->getSelectedStep(), 127);
-    EXPECT_EQ (ed->getTrigPage(), 7); // the trig row follows the step
-    EXPECT_EQ (ed->getScreen().cells()[0].valueText, "128");
+    EXPECT_EQ (ed->panel().selectedStep, 127);
+    EXPECT_EQ (ed->panel().trigPage, 7); // the trig row follows the step
+    EXPECT_EQ (ed->screenArea().getScreen().cells()[0].valueText, "128");
 
     show ("PLAY", "STEP COND");
     moveCell (1, -300.0f); // CHANCE stops at 0, and the empty step became a trig
-    EXPECT_EQ (ed->getScreen().cells()[1].valueText, "0 %");
+    EXPECT_EQ (ed->screenArea().getScreen().cells()[1].valueText, "0 %");
     moveCell (3, 3.0f); // OF 3: EVERY becomes 1
-    EXPECT_EQ (ed->getScreen().cells()[2].valueText, "1");
+    EXPECT_EQ (ed->screenArea().getScreen().cells()[2].valueText, "1");
     moveCell (2, 10.0f); // EVERY stops at OF
-    EXPECT_EQ (ed->getScreen().cells()[2].valueText, "3");
+    EXPECT_EQ (ed->screenArea().getScreen().cells()[2].valueText, "3");
     moveCell (3, -3.0f); // OF down to 0 clears the condition
-    EXPECT_EQ (ed->getScreen().cells()[3].valueText, "off");
-    EXPECT_EQ (ed->getScreen().cells()[2].valueText, "--");
-    EXPECT_TRUE (ed->getScreen().cells()[2].empty);
+    EXPECT_EQ (ed->screenArea().getScreen().cells()[3].valueText, "off");
+    EXPECT_EQ (ed->screenArea().getScreen().cells()[2].valueText, "--");
+    EXPECT_TRUE (ed->screenArea().getScreen().cells()[2].empty);
     moveCell (4, -99.0f);
-    EXPECT_EQ (ed->getScreen().cells()[4].valueText, "-23");
+    EXPECT_EQ (ed->screenArea().getScreen().cells()[4].valueText, "-23");
 
     show ("PLAY", "STEP");
     moveCell (2, 300.0f);
-    EXPECT_EQ (ed->getScreen().cells()[2].valueText, "127");
+    EXPECT_EQ (ed->screenArea().getScreen().cells()[2].valueText, "127");
     moveCell (3, 500.0f); // LENGTH in tenths: stops at 16
-    EXPECT_EQ (ed->getScreen().cells()[3].valueText, "16.0 st");
+    EXPECT_EQ (ed->screenArea().getScreen().cells()[3].valueText, "16.0 st");
 
     show ("PLAY", "STEP RETRIG");
     moveCell (1, 1.0f); // a rate gives four hits
-    EXPECT_EQ (ed->getScreen().cells()[2].valueText, "4");
+    EXPECT_EQ (ed->screenArea().getScreen().cells()[2].valueText, "4");
     moveCell (3, -40.0f);
-    EXPECT_EQ (ed->getScreen().cells()[3].valueText, "-12 dB");
+    EXPECT_EQ (ed->screenArea().getScreen().cells()[3].valueText, "-12 dB");
 
     show ("PLAY", "SEQUENCER");
     moveCell (4, -500.0f);
-    EXPECT_EQ (ed->getScreen().cells()[4].valueText, "1 st");
+    EXPECT_EQ (ed->screenArea().getScreen().cells()[4].valueText, "1 st");
 }
 
 TEST_F (PageTableTest, ZoneFieldsKeepTheirOrderAndAnEmptyMapReadsNone)
 {
     show ("SAMPLE", "KEY MAP");
-    ed->applyDetents (1, false, 5.0f); // no zone: nothing to move
-    EXPECT_EQ (ed->getScreen().cells()[1].valueText, "--");
+    ed->screenArea().applyDetents (1, false, 5.0f); // no zone: nothing to move
+    EXPECT_EQ (ed->screenArea().getScreen().cells()[1].valueText, "--");
 
     ProcessorLink link (processor);
     SampleZone z;
@@ -308,22 +308,21 @@ TEST_F (PageTableTest, ZoneFieldsKeepTheirOrderAndAnEmptyMapReadsNone)
     z.name = "kick";
     z.keyLow = 36;
     z.keyHigh = 40;
-    link.sampleData().zones.push_back (z);
-    link.refreshSampleZones();
+    link.editSampleData ([&z] (SampleData& data) { data.zones.push_back (z); });
     ed->pollProcessor();
-    EXPECT_EQ (ed->getScreen().cells()[0].valueText, "1/1");
-    ed->applyDetents (1, false, 20.0f); // LO never passes HI
+    EXPECT_EQ (ed->screenArea().getScreen().cells()[0].valueText, "1/1");
+    ed->screenArea().applyDetents (1, false, 20.0f); // LO never passes HI
     EXPECT_EQ (link.sampleData().zones[0].keyLow, 40);
-    ed->applyDetents (2, false, -20.0f);
+    ed->screenArea().applyDetents (2, false, -20.0f);
     EXPECT_EQ (link.sampleData().zones[0].keyHigh, 40);
-    ed->applyDetents (5, false, -80.0f);
-    EXPECT_EQ (ed->getScreen().cells()[5].valueText, "L 100");
+    ed->screenArea().applyDetents (5, false, -80.0f);
+    EXPECT_EQ (ed->screenArea().getScreen().cells()[5].valueText, "L 100");
 
     show ("SAMPLE", "ZONE VEL");
-    ed->applyDetents (1, false, 300.0f); // VEL LO never passes VEL HI
+    ed->screenArea().applyDetents (1, false, 300.0f); // VEL LO never passes VEL HI
     EXPECT_EQ (link.sampleData().zones[0].velocityLow, 127);
-    ed->applyDetents (3, false, 5000.0f);
-    EXPECT_EQ (ed->getScreen().cells()[3].valueText, "1200 ct");
+    ed->screenArea().applyDetents (3, false, 5000.0f);
+    EXPECT_EQ (ed->screenArea().getScreen().cells()[3].valueText, "1200 ct");
 }
 
 TEST_F (PageTableTest, AHostChangeShowsOnTheScreenAndItsKnobWithinOneTick)
@@ -332,24 +331,24 @@ TEST_F (PageTableTest, AHostChangeShowsOnTheScreenAndItsKnobWithinOneTick)
     auto* cutoff = processor.parameters.getParameter ("fACutoff");
     cutoff->setValueNotifyingHost (0.2f);
     ed->pollProcessor();
-    EXPECT_EQ (ed->getScreen().cells()[1].valueText, cutoff->getCurrentValueAsText());
-    EXPECT_EQ (ed->getKnob (1)->getSlider().getTextFromValue (ed->getKnob (1)->getSlider().getValue()),
+    EXPECT_EQ (ed->screenArea().getScreen().cells()[1].valueText, cutoff->getCurrentValueAsText());
+    EXPECT_EQ (ed->screenArea().getKnob (1)->getSlider().getTextFromValue (ed->screenArea().getKnob (1)->getSlider().getValue()),
                cutoff->getCurrentValueAsText());
 
     // A switch that turns a cell off dims it.
     show ("SOUND", "SUB - H1");
     processor.parameters.getParameter ("subOn")->setValueNotifyingHost (0.0f);
     ed->pollProcessor();
-    EXPECT_TRUE (ed->getScreen().cells()[1].inactive);
+    EXPECT_TRUE (ed->screenArea().getScreen().cells()[1].inactive);
     processor.parameters.getParameter ("subOn")->setValueNotifyingHost (1.0f);
     ed->pollProcessor();
-    EXPECT_FALSE (ed->getScreen().cells()[1].inactive);
+    EXPECT_FALSE (ed->screenArea().getScreen().cells()[1].inactive);
 
     // Other pages keep their subpage.
     show ("MOVE", "MATRIX 5-6");
     show ("FX", "DELAY 2");
-    test::click (*ed->getPageKeys()[3]); // MOVE again: its remembered subpage
-    EXPECT_STREQ (ed->currentSub().subpage.name, "MATRIX 5-6");
+    test::click (*ed->screenArea().getPageKeys()[3]); // MOVE again: its remembered subpage
+    EXPECT_STREQ (ed->screenArea().currentSub().subpage.name, "MATRIX 5-6");
 }
 
 namespace
@@ -370,7 +369,7 @@ juce::File writeTone (const juce::File& file)
 
 TEST_F (PageTableTest, EachKindOfSubpageDrawsOnTheScreen)
 {
-    auto& screen = ed->getScreen();
+    auto& screen = ed->screenArea().getScreen();
     const auto area = screen.drawingArea();
 
     // Plain cells: the value text in the screen's ink, the value bar under it.
@@ -394,11 +393,10 @@ TEST_F (PageTableTest, EachKindOfSubpageDrawsOnTheScreen)
     z.name = "tone";
     z.keyLow = 36;
     z.keyHigh = 72;
-    link.sampleData().zones.push_back (z);
-    link.refreshSampleZones();
+    link.editSampleData ([&z] (SampleData& data) { data.zones.push_back (z); });
     show ("SAMPLE", "WAVE");
     ed->pollProcessor();
-    ASSERT_TRUE (ed->getWaveformPainter().hasAudio());
+    ASSERT_TRUE (ed->samples().waveformPainter().hasAudio());
     auto wave = test::shoot (screen, 1.0f, "screen-waveform");
     const int mid = area.getCentreY();
     EXPECT_GT (countNear (wave, { area.getX(), mid - 2, area.getWidth() / 4, 4 }, pc::screenFg, 40), 200);
@@ -461,8 +459,8 @@ TEST_F (PageTableTest, AnIdleTickRepaintsNothingAndAMovingValueOnlyItsCellAndKno
         ed->pollProcessor();
     }
     ASSERT_FALSE (areas.isEmpty());
-    const auto cell = ed->getScreen().getCellRect (1) + ed->getScreen().getPosition();
-    const auto knob = ed->getKnob (1)->getBounds();
+    const auto cell = ed->screenArea().getScreen().getCellRect (1) + ed->screenArea().getScreen().getPosition();
+    const auto knob = ed->screenArea().getKnob (1)->getBounds();
     for (const auto& r : areas)
         EXPECT_TRUE (cell.expanded (2).contains (r) || knob.contains (r)) << r.toString();
     ed->getSurface().setCachedComponentImage (nullptr);

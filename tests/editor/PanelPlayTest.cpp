@@ -63,12 +63,12 @@ TEST (PanelPlay, ClickedStepsSoundOnTheirSamplesAndAHeldStepsLockOnlyThere)
     // Hold step 9 while it plays and turn PAN (PLAY, MIX) hard left: a lock on that step.
     test::click (ed->getBandKey ("LOCK"));
     clickStep (*ed, 8);
-    ASSERT_EQ (ed->getSelectedStep(), 8);
-    ed->showPage (pageNamed ("PLAY"));
-    ed->showSub (1);
-    auto* knob = ed->getKnob (0);
+    ASSERT_EQ (ed->panel().selectedStep, 8);
+    ed->screenArea().showPage (pageNamed ("PLAY"));
+    ed->screenArea().showSub (1);
+    auto* knob = ed->screenArea().getKnob (0);
     ASSERT_NE (knob, nullptr);
-    ASSERT_EQ (ed->getScreen().cells()[0].label, "PAN");
+    ASSERT_EQ (ed->screenArea().getScreen().cells()[0].label, "PAN");
     auto& pan = knob->getSlider();
     pan.setValue (pan.getMinimum(), juce::sendNotificationSync);
     test::click (ed->getBandKey ("LOCK")); // let the step go: the panel's sound is back
@@ -102,7 +102,7 @@ TEST (PanelLife, StepEditsFromThePanelWhileThePatternPlays)
     pressTransport (*ed, TransportKeys::play);
 
     test::PlayingThread audio (p, 256);
-    auto& row = ed->getTrigRow();
+    auto& row = ed->sequencer().getTrigRow();
     for (int round = 0; round < 12; ++round)
     {
         const int k = round % 16;
@@ -112,21 +112,21 @@ TEST (PanelLife, StepEditsFromThePanelWhileThePatternPlays)
             test::drag (row, row.slotBounds (k).getCentre(), row.slotBounds (j).getCentre());
         test::release (row, row.slotBounds (15).getCentre(), row.slotBounds (k).getCentre());
         test::wheel (row, row.slotBounds ((k + 3) % 16).getCentre(), 1.0f);
-        ed->chooseStepMenu ((k + 5) % 16, 2);
+        test::choose (ed->commands().stepMenu ((k + 5) % 16), "Accent");
 
         test::click (ed->getBandKey ("LOCK"));
         clickStep (*ed, (k + 7) % 16);
-        ed->showPage (2);
-        if (auto* knob = ed->getKnob (1))
+        ed->screenArea().showPage (2);
+        if (auto* knob = ed->screenArea().getKnob (1))
             knob->getSlider().keyPressed (juce::KeyPress (juce::KeyPress::upKey));
         test::click (ed->getBandKey ("LOCK"));
 
-        ed->copyTrack();
-        test::click (ed->getPads(), ed->getPads().padBounds ((round + 1) % 8).getCentre().toFloat());
-        ed->pasteTrack();
-        ed->undoLast();
+        ed->commands().copyTrack();
+        test::click (ed->sequencer().getPads(), ed->sequencer().getPads().padBounds ((round + 1) % 8).getCentre().toFloat());
+        ed->commands().pasteTrack();
+        ed->commands().undoLast();
         if (round % 3 == 0)
-            ed->clearTrack();
+            ed->commands().clearTrack();
 
         test::click (ed->getBandKey ("PTN"));
         clickStep (*ed, round % 4);
@@ -153,7 +153,7 @@ struct LowerHalfShot : ::testing::Test
     // The point (dx, dy) from the top left of slot k's body, on the panel.
     juce::Point<float> inSlot (int k, float dx, float dy)
     {
-        const auto body = ed->getTrigRow().slotBounds (k);
+        const auto body = ed->sequencer().getTrigRow().slotBounds (k);
         return { (float) layout::trigRow.getX() + body.getX() + dx, (float) layout::trigRow.getY() + body.getY() + dy };
     }
     juce::Colour pixel (const test::PanelShot& shot, juce::Point<float> at) { return shot.at (at.x, at.y); }
@@ -162,7 +162,7 @@ struct LowerHalfShot : ::testing::Test
     // outlines and rings run (they are anti-aliased, so a strip rather than one pixel).
     int onLeftEdge (const test::PanelShot& shot, int k, juce::Colour c)
     {
-        const auto body = ed->getTrigRow().slotBounds (k) + layout::trigRow.getPosition().toFloat();
+        const auto body = ed->sequencer().getTrigRow().slotBounds (k) + layout::trigRow.getPosition().toFloat();
         const auto strip = juce::Rectangle<float> (body.getX() - 3.0f, body.getCentreY() - body.getHeight() / 4, 6.0f,
                                                    body.getHeight() / 2);
         return test::countNear (shot, strip.toNearestInt(), c, 40);
@@ -197,7 +197,7 @@ TEST_F (LowerHalfShot, StepsShowAccentsLocksAndThePlayhead)
     ed->pollProcessor();
     const auto shot = test::shoot (*ed, 1.0f, "lower-half-steps");
 
-    const int rows = (int) ed->getTrigRow().slotBounds (0).getHeight() / 2;
+    const int rows = (int) ed->sequencer().getTrigRow().slotBounds (0).getHeight() / 2;
     EXPECT_TRUE (test::colourNear (pixel (shot, inSlot (0, 6.0f, 6.0f)), pc::accentSoft, 6)); // a trig
     EXPECT_TRUE (test::colourNear (pixel (shot, inSlot (4, 6.0f, 6.0f)), pc::accent, 6));     // accented
     EXPECT_TRUE (test::colourNear (pixel (shot, inSlot (1, 6.0f, 6.0f)), pc::trigBg, 6));     // empty
@@ -218,13 +218,13 @@ TEST_F (LowerHalfShot, PatternsShowTheCurrentAndTheQueuedOne)
     ed->pollProcessor();
     const auto shot = test::shoot (*ed, 1.0f, "lower-half-patterns");
 
-    const int rows = (int) ed->getTrigRow().slotBounds (0).getHeight() / 2;
+    const int rows = (int) ed->sequencer().getTrigRow().slotBounds (0).getHeight() / 2;
     EXPECT_TRUE (test::colourNear (pixel (shot, inSlot (0, 6.0f, 6.0f)), pc::accentSoft, 6)); // current
     EXPECT_GE (onLeftEdge (shot, 0, pc::accent), rows);
     EXPECT_GE (onLeftEdge (shot, 5, pc::green), rows); // queued
     EXPECT_EQ (onLeftEdge (shot, 4, pc::green), 0);
     EXPECT_TRUE (test::colourNear (pixel (shot, inSlot (3, 6.0f, 6.0f)), pc::trigBg, 6)); // empty
-    const auto body = ed->getTrigRow().slotBounds (5).toNearestInt() + layout::trigRow.getPosition();
+    const auto body = ed->sequencer().getTrigRow().slotBounds (5).toNearestInt() + layout::trigRow.getPosition();
     EXPECT_GT (test::countNear (shot, body.withTrimmedTop (body.getHeight() / 2), pc::green), 12); // "NEXT"
 }
 
@@ -235,10 +235,10 @@ TEST_F (LowerHalfShot, MutesShowTheSilencedTracks)
     ed->pollProcessor();
     const auto shot = test::shoot (*ed, 1.0f, "lower-half-mutes");
 
-    const int rows = (int) ed->getTrigRow().slotBounds (0).getHeight() / 2;
+    const int rows = (int) ed->sequencer().getTrigRow().slotBounds (0).getHeight() / 2;
     EXPECT_GE (onLeftEdge (shot, 4, pc::accent), rows); // track 3's switch covers slots 5 and 6
     EXPECT_EQ (onLeftEdge (shot, 2, pc::accent), 0);
-    const auto both = ed->getTrigRow().slotBounds (4).getUnion (ed->getTrigRow().slotBounds (5)).toNearestInt()
+    const auto both = ed->sequencer().getTrigRow().slotBounds (4).getUnion (ed->sequencer().getTrigRow().slotBounds (5)).toNearestInt()
                     + layout::trigRow.getPosition();
     EXPECT_GT (test::countNear (shot, both, pc::accent), 40); // outline and "MUTE"
 }

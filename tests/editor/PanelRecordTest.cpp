@@ -44,8 +44,8 @@ TEST (PanelRecord, RecWalksTheModesAndStepRecordingFillsTheLitStepAndMovesOn)
         link.panelNoteOn (50 + i);
         link.panelNoteOff (50 + i);
         ed->pollProcessor();
-        EXPECT_EQ (ed->getSelectedStep(), (i + 1) % 18);
-        EXPECT_EQ (ed->getTrigPage(), (i + 1) % 18 / 16) << i;
+        EXPECT_EQ (ed->panel().selectedStep, (i + 1) % 18);
+        EXPECT_EQ (ed->panel().trigPage, (i + 1) % 18 / 16) << i;
     }
     for (int i = 0; i < 18; ++i)
     {
@@ -54,8 +54,8 @@ TEST (PanelRecord, RecWalksTheModesAndStepRecordingFillsTheLitStepAndMovesOn)
         EXPECT_EQ (link.step (0, i).velocity, 107);
     }
     EXPECT_EQ (link.step (0, 0).notes[1], 68);
-    EXPECT_TRUE (ed->getTrigRow().snapshot().slots[1].selected);
-    EXPECT_EQ (ed->getTrigRow().snapshot().slots[1].note, 51);
+    EXPECT_TRUE (ed->sequencer().getTrigRow().snapshot().slots[1].selected);
+    EXPECT_EQ (ed->sequencer().getTrigRow().snapshot().slots[1].note, 51);
 
     pressTransport (*ed, TransportKeys::stop);
     EXPECT_EQ (link.display().recordMode, RecordMode::grid);
@@ -76,11 +76,11 @@ TEST (PanelRecord, AKnobTurnedInLiveRecordingIsWrittenIntoTheStepsThatPlay)
     // PAN, on the second subpage of PLAY.
     for (size_t i = 0; i < pages().size(); ++i)
         if (juce::String (pages()[i].name) == "PLAY")
-            ed->showPage ((int) i);
-    ed->showSub (1);
-    ASSERT_EQ (ed->getScreen().cells()[0].label, "PAN");
+            ed->screenArea().showPage ((int) i);
+    ed->screenArea().showSub (1);
+    ASSERT_EQ (ed->screenArea().getScreen().cells()[0].label, "PAN");
     const int param = pid::pan;
-    auto& slider = ed->getKnob (0)->getSlider();
+    auto& slider = ed->screenArea().getKnob (0)->getSlider();
 
     // Half a step into steps 2, 5 and 6, the knob moves to a new value each time.
     const int steps[] = { 2, 5, 6 };

@@ -17,7 +17,7 @@ struct PatternExportTest : ::testing::Test
     {
         dir.createDirectory();
         ed.reset (dynamic_cast<TaviEditor*> (processor.createEditor()));
-        ed->setDragFolder (dir.getChildFile ("drag"));
+        ed->patternExport().setDragFolder (dir.getChildFile ("drag"));
     }
     void TearDown() override
     {
@@ -77,7 +77,7 @@ TEST (PanelKey, ARightClickOpensItsMenuAndADragOutStartsOnceWithoutAClick)
 TEST_F (PatternExportTest, PtnMenuOffersBothExportsAndSaysChanceIsTakenAsAlways)
 {
     juce::StringArray items, headers;
-    const auto menu = ed->patternMenu();
+    const auto menu = ed->patternExport().menu();
     for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
         (it.getItem().isSectionHeader ? headers : items).add (it.getItem().text);
     EXPECT_EQ (items, juce::StringArray ({ "Export pattern as MIDI file...", "Export all patterns as MIDI files..." }));
@@ -88,12 +88,12 @@ TEST_F (PatternExportTest, ExportWritesTheLivePatternOrSaysWhyItFailed)
 {
     placeTrig (2, 0);
     const auto file = dir.getChildFile ("mine.mid");
-    EXPECT_TRUE (ed->exportPatternTo (file));
+    EXPECT_TRUE (ed->patternExport().exportPatternTo (file));
     EXPECT_EQ (noteTracks (file), 1);
     EXPECT_EQ (ed->getHint(), "exported A01 to mine.mid");
 
     const auto nowhere = dir.getChildFile ("gone").getChildFile ("A01.mid");
-    EXPECT_FALSE (ed->exportPatternTo (nowhere));
+    EXPECT_FALSE (ed->patternExport().exportPatternTo (nowhere));
     EXPECT_TRUE (ed->getHint().startsWith ("Export failed: ")) << ed->getHint();
     EXPECT_TRUE (ed->getHint().contains (nowhere.getParentDirectory().getFullPathName()));
     EXPECT_FALSE (nowhere.getParentDirectory().exists());
@@ -108,7 +108,7 @@ TEST_F (PatternExportTest, ExportAllWritesOneFilePerPatternWithNotesNamedByPatte
     placeTrig (1, 4);
     placeTrig (6, 8);
 
-    EXPECT_TRUE (ed->exportAllPatternsTo (dir));
+    EXPECT_TRUE (ed->patternExport().exportAllPatternsTo (dir));
     EXPECT_EQ (noteTracks (dir.getChildFile ("A01.mid")), 1);
     EXPECT_EQ (noteTracks (dir.getChildFile ("A04.mid")), 2); // the live steps of the current pattern
     EXPECT_EQ (dir.findChildFiles (juce::File::findFiles, false, "*").size(), 2);
@@ -118,12 +118,12 @@ TEST_F (PatternExportTest, ExportAllWritesOneFilePerPatternWithNotesNamedByPatte
 TEST_F (PatternExportTest, TheDragFileIsReplacedByTheNextDragAndGoesWithTheWindow)
 {
     placeTrig (0, 0);
-    const auto first = ed->writeDragFile();
+    const auto first = ed->patternExport().writeDragFile();
     EXPECT_EQ (first, dir.getChildFile ("drag").getChildFile ("A01.mid"));
     EXPECT_EQ (noteTracks (first), 1);
 
     link.selectPattern (1);
-    const auto second = ed->writeDragFile();
+    const auto second = ed->patternExport().writeDragFile();
     EXPECT_EQ (second.getFileName(), "A02.mid");
     EXPECT_EQ (noteTracks (second), 0); // an empty pattern: the tempo track alone
     EXPECT_FALSE (first.exists());

@@ -217,7 +217,7 @@ struct RandKeyTest : ::testing::Test
     void SetUp() override
     {
         ed.reset (dynamic_cast<TaviEditor*> (processor.createEditor()));
-        ed->setRandomSeed (1234);
+        ed->commands().setRandomSeed (1234);
     }
     void TearDown() override { ed.reset(); }
 
@@ -259,38 +259,38 @@ TEST_F (RandKeyTest, RandThrowsTheWholePatternAndUndoRestoresItExactly)
 {
     fillPattern();
     pressBand ("LOCK");
-    test::click (ed->getTrigRow(), ed->getTrigRow().slotBounds (0).getCentre());
-    ASSERT_EQ (ed->getSelectedStep(), 0);
+    test::click (ed->sequencer().getTrigRow(), ed->sequencer().getTrigRow().slotBounds (0).getCentre());
+    ASSERT_EQ (ed->panel().selectedStep, 0);
     const auto before = liveCopy();
 
     pressBand ("RAND");
     const auto after = liveCopy();
     EXPECT_EQ (ed->getHint(), "random: the whole pattern, FUNC for one track");
-    EXPECT_EQ (ed->getSelectedStep(), -1);
+    EXPECT_EQ (ed->panel().selectedStep, -1);
     EXPECT_EQ (link.display().lockStep, -1);
     EXPECT_EQ (after->tracks[2].on, 1); // every track unmuted
     for (int i = 0; i < 16; ++i)
         EXPECT_EQ (after->tracks[0].steps[i].trig, i % 4 == 0 ? 1 : 0);
-    EXPECT_TRUE (ed->hasUndo());
-    EXPECT_EQ (ed->getUndoLabel(), "RANDOM");
+    EXPECT_TRUE (ed->panel().hasUndo());
+    EXPECT_EQ (ed->panel().undoLabel(), "RANDOM");
 
     // The row shows the pulse at once: the beats lit, the steps between them dark.
     ed->setZoom (100, false);
     const auto shot = test::shoot (*ed, 1.0f, "rand-throw");
     for (int k = 0; k < 8; ++k)
     {
-        const auto at = ed->getTrigRow().slotBounds (k).getTopLeft() + panel::layout::trigRow.getPosition().toFloat();
+        const auto at = ed->sequencer().getTrigRow().slotBounds (k).getTopLeft() + panel::layout::trigRow.getPosition().toFloat();
         const auto c = shot.at (at.x + 6.0f, at.y + 6.0f);
         const bool lit = test::colourNear (c, panel::pc::accentSoft, 6) || test::colourNear (c, panel::pc::accent, 6);
         EXPECT_EQ (lit, k % 4 == 0) << k;
     }
 
     // Undo brings back the sequence before the throw, byte for byte, once.
-    ed->undoLast();
+    ed->commands().undoLast();
     EXPECT_TRUE (sameBytes (liveCopy().get(), before.get(), sizeof (SeqData)));
     EXPECT_EQ (ed->getHint(), "undone: random");
-    EXPECT_FALSE (ed->hasUndo());
-    ed->undoLast();
+    EXPECT_FALSE (ed->panel().hasUndo());
+    ed->commands().undoLast();
     EXPECT_TRUE (sameBytes (liveCopy().get(), before.get(), sizeof (SeqData)));
 
     // Only the last throw is undone, and every throw is new.
@@ -298,15 +298,15 @@ TEST_F (RandKeyTest, RandThrowsTheWholePatternAndUndoRestoresItExactly)
     const auto first = liveCopy();
     pressBand ("RAND");
     EXPECT_FALSE (sameBytes (liveCopy().get(), first.get(), sizeof (SeqData)));
-    ed->undoLast();
+    ed->commands().undoLast();
     EXPECT_TRUE (sameBytes (liveCopy().get(), first.get(), sizeof (SeqData)));
 }
 
 TEST_F (RandKeyTest, FuncAndRandThrowOnlyTheArmedTrackEvenOfLengthOne)
 {
     fillPattern();
-    ed->getPads().onArm (2);
-    ASSERT_EQ (ed->getArmedTrack(), 2);
+    ed->sequencer().getPads().onArm (2);
+    ASSERT_EQ (ed->panel().armedTrack, 2);
     const auto before = liveCopy();
 
     pressBand ("FUNC");
@@ -322,8 +322,8 @@ TEST_F (RandKeyTest, FuncAndRandThrowOnlyTheArmedTrackEvenOfLengthOne)
     EXPECT_NE (thrown.length, 1);
     EXPECT_EQ (thrown.on, 1);
     EXPECT_NE (thrown.scale, 0);
-    EXPECT_EQ (ed->getUndoLabel(), "RANDOM");
+    EXPECT_EQ (ed->panel().undoLabel(), "RANDOM");
 
-    ed->undoLast();
+    ed->commands().undoLast();
     EXPECT_TRUE (sameBytes (liveCopy().get(), before.get(), sizeof (SeqData)));
 }

@@ -87,8 +87,8 @@ bool waitForLoad (TaviEditor& ed, int timeoutMs = 20000)
     const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
     do
         test::pumpMessages (5);
-    while (ed.isLoadingSample() && juce::Time::getMillisecondCounter() < end);
-    return ! ed.isLoadingSample();
+    while (ed.samples().isLoading() && juce::Time::getMillisecondCounter() < end);
+    return ! ed.samples().isLoading();
 }
 
 void show (TaviEditor& ed, const char* page, const char* sub)
@@ -99,8 +99,8 @@ void show (TaviEditor& ed, const char* page, const char* sub)
             for (int s = 0; s < (int) table[(size_t) p].subpages.size(); ++s)
                 if (juce::String (table[(size_t) p].subpages[(size_t) s].name) == sub)
                 {
-                    ed.showPage (p);
-                    ed.showSub (s);
+                    ed.screenArea().showPage (p);
+                    ed.screenArea().showSub (s);
                     return;
                 }
     ADD_FAILURE() << "no subpage " << page << " / " << sub;
@@ -109,7 +109,7 @@ void show (TaviEditor& ed, const char* page, const char* sub)
 // A press on the key under a screen cell.
 void pressKey (TaviEditor& ed, int cell)
 {
-    auto* key = ed.getCellKey (cell);
+    auto* key = ed.screenArea().getCellKey (cell);
     ASSERT_NE (key, nullptr) << "cell " << cell << " has no key";
     test::click (*key);
 }
@@ -161,14 +161,15 @@ struct Instrument
         player.set (pid::spread, 0.0f);
         player.set (pid::analogue, 0.0f);
         ed = openOn (player.processor);
-        ed->setAudioFileChooser ([this] (const char* title, std::function<void (const juce::String&)> answer) {
+        ed->samples().setAudioFileChooser ([this] (const char* title, std::function<void (const juce::String&)> answer) {
             chooserTitle = title;
             if (chooserAnswer)
                 chooserAnswer (answer);
         });
     }
 
-    SampleData& data() { return ProcessorLink (player.processor).sampleData(); }
+    const SampleData& data() { return ProcessorLink (player.processor).sampleData(); }
+    void edit (const std::function<void (SampleData&)>& change) { ProcessorLink (player.processor).editSampleData (change); }
     std::vector<SampleZone> active() const { return ProcessorTestAccess::sampleEngine (player.processor).activeZones(); }
     float param (int index) { return ProcessorLink (player.processor).paramValue (index); }
     // The notes the voices hold down (not those ringing out).
@@ -228,12 +229,12 @@ TEST (SampleActions, ADroppedLoopSlicedIntoSixteenPlaysSixteenPiecesAndRemoveUnd
     EXPECT_FALSE (in.ed->isDragOver());
     ASSERT_EQ (in.data().zones.size(), 1u);
     EXPECT_EQ (in.data().zones[0].name, "loop");
-    EXPECT_EQ (in.ed->getScreen().cells()[7].label, "SLICE");
+    EXPECT_EQ (in.ed->screenArea().getScreen().cells()[7].label, "SLICE");
     EXPECT_GT (in.param (pid::sampleOn), 0.5f);
 
     // Oscillators off, filters open: the sampler alone.
     show (*in.ed, "SAMPLE", "SOURCE");
-    in.ed->pressCell (6);
+    in.ed->screenArea().pressCell (6);
     EXPECT_EQ (in.ed->getHint(), "clean sample voice");
     show (*in.ed, "SAMPLE", "WAVE");
     pressKey (*in.ed, 7);
@@ -275,8 +276,8 @@ TEST (SampleActions, ADroppedLoopSlicedIntoSixteenPlaysSixteenPiecesAndRemoveUnd
 
     // KEY MAP: pick zone 6 with the ZONE cell, REMOVE it, then undo.
     show (*in.ed, "SAMPLE", "KEY MAP");
-    in.ed->applyDetents (0, false, 5.0f);
-    ASSERT_EQ (in.ed->getZoneIndex(), 5);
+    in.ed->screenArea().applyDetents (0, false, 5.0f);
+    ASSERT_EQ (in.ed->samples().zoneIndex(), 5);
     const auto before = fieldsOf (in.data().zones);
     pressKey (*in.ed, 7);
     EXPECT_EQ (in.data().zones.size(), 15u);
@@ -285,12 +286,12 @@ TEST (SampleActions, ADroppedLoopSlicedIntoSixteenPlaysSixteenPiecesAndRemoveUnd
     const auto silent = in.play (41, 0.1);
     EXPECT_EQ (soundingLength (in.player.left, silent, in.player.left.size()), 0);
 
-    ASSERT_EQ (in.ed->getUndoLabel(), "REMOVE ZONE");
-    in.ed->undoLast();
+    ASSERT_EQ (in.ed->panel().undoLabel(), "REMOVE ZONE");
+    in.ed->commands().undoLast();
     EXPECT_EQ (in.ed->getHint(), "undone: remove zone");
     EXPECT_EQ (fieldsOf (in.data().zones), before);
     EXPECT_EQ (fieldsOf (in.active()), before);
-    EXPECT_EQ (in.ed->getZoneIndex(), 5);
+    EXPECT_EQ (in.ed->samples().zoneIndex(), 5);
     const auto start = in.play (41, 0.25);
     EXPECT_NEAR (frequency (in.player.left, start + 1200, start + 4800), sliceFrequency (5), 3.0);
 }
@@ -300,7 +301,7 @@ TEST (SampleActions, FilesThatCannotBeReadShowTheirHintAndChangeNothing)
     Folder folder;
     Instrument in;
     in.drop ({ folder.loop().getFullPathName() });
-    in.ed->pressCell (7); // sliced: a key map worth keeping
+    in.ed->screenArea().pressCell (7); // sliced: a key map worth keeping
     in.player.set (pid::sampleOn, 0.0f);
 
     const auto good = folder.tone ("good.wav");
@@ -353,10 +354,10 @@ TEST (SampleActions, FilesThatCannotBeReadShowTheirHintAndChangeNothing)
     }
 
     // Slicing an empty key map only says so.
-    in.data().zones.clear();
-    in.ed->refreshScreen();
+    in.edit ([] (SampleData& d) { d.zones.clear(); });
+    in.ed->screenArea().refresh();
     show (*in.ed, "SAMPLE", "WAVE");
-    in.ed->pressCell (7);
+    in.ed->screenArea().pressCell (7);
     EXPECT_EQ (in.ed->getHint(), "load a sample first");
     EXPECT_TRUE (in.data().zones.empty());
 }
@@ -396,8 +397,8 @@ TEST (SampleActions, AddReplaceAndRemoveEditTheKeyMapAndUndo)
     };
 
     // REMOVE on an empty key map changes nothing and is still undoable.
-    in.ed->removeZone();
-    EXPECT_EQ (in.ed->getUndoLabel(), "REMOVE ZONE");
+    in.ed->samples().removeZone();
+    EXPECT_EQ (in.ed->panel().undoLabel(), "REMOVE ZONE");
     EXPECT_TRUE (in.data().zones.empty());
 
     // ADD with nothing selected and key tracking off: one key, C1.
@@ -411,27 +412,29 @@ TEST (SampleActions, AddReplaceAndRemoveEditTheKeyMapAndUndo)
     EXPECT_GT (in.param (pid::sampleOn), 0.5f);
 
     // ADD with a zone up to E2 (40) selected: the new zone sits on F2, first in the list.
-    in.data().zones[0].keyHigh = 40;
+    in.edit ([] (SampleData& d) { d.zones[0].keyHigh = 40; });
     answer (b);
     pressKey (*in.ed, 6);
     ASSERT_TRUE (waitForLoad (*in.ed));
     ASSERT_EQ (in.data().zones.size(), 2u);
     EXPECT_EQ (in.data().zones[0].name, "b");
     EXPECT_EQ (std::tuple (in.data().zones[0].keyLow, in.data().zones[0].keyHigh, in.data().zones[0].root), std::tuple (41, 41, 41));
-    EXPECT_EQ (in.ed->getZoneIndex(), 0);
-    EXPECT_EQ (in.ed->getUndoLabel(), "ADD ZONE");
-    in.ed->undoLast();
+    EXPECT_EQ (in.ed->samples().zoneIndex(), 0);
+    EXPECT_EQ (in.ed->panel().undoLabel(), "ADD ZONE");
+    in.ed->commands().undoLast();
     EXPECT_EQ (in.data().zones.size(), 1u);
     EXPECT_EQ (in.active().size(), 1u);
 
     // REPLACE keeps keys, root and levels; the old file's loop goes.
-    auto& z = in.data().zones[0];
-    z.root = 38;
-    z.gain = -6.0f;
-    z.loopMode = LoopMode::forward;
-    z.loopStart = 100;
-    z.loopEnd = 2000;
-    z.start = 50;
+    in.edit ([] (SampleData& d) {
+        auto& z = d.zones[0];
+        z.root = 38;
+        z.gain = -6.0f;
+        z.loopMode = LoopMode::forward;
+        z.loopStart = 100;
+        z.loopEnd = 2000;
+        z.start = 50;
+    });
     show (*in.ed, "SAMPLE", "ZONE VEL");
     answer (c);
     pressKey (*in.ed, 6);
@@ -442,19 +445,19 @@ TEST (SampleActions, AddReplaceAndRemoveEditTheKeyMapAndUndo)
     EXPECT_EQ (std::tuple (r.loopStart, r.loopEnd, r.start, r.end), (std::tuple<int64_t, int64_t, int64_t, int64_t> (0, 0, 0, -1)));
     EXPECT_EQ (r.loopMode, LoopMode::forward);
     EXPECT_EQ (in.active()[0].path, c.getFullPathName().toStdString());
-    EXPECT_EQ (in.ed->getUndoLabel(), "REPLACE ZONE");
+    EXPECT_EQ (in.ed->panel().undoLabel(), "REPLACE ZONE");
 
     // A new load replaces the slices and resets the base key.
-    in.ed->pressCell (7);
+    in.ed->screenArea().pressCell (7);
     show (*in.ed, "SAMPLE", "WAVE");
-    in.ed->applyDetents (5, false, 4.0f);
-    EXPECT_EQ (in.ed->getSliceBase(), 40);
-    in.ed->pressCell (7);
+    in.ed->screenArea().applyDetents (5, false, 4.0f);
+    EXPECT_EQ (in.ed->samples().sliceBase(), 40);
+    in.ed->screenArea().pressCell (7);
     EXPECT_EQ (in.data().sliceBaseNote, 40);
     in.drop ({ a.getFullPathName() });
     EXPECT_EQ (in.data().zones.size(), 1u);
     EXPECT_TRUE (in.data().sliceMarkers.empty());
-    EXPECT_EQ (in.ed->getSliceBase(), 36);
+    EXPECT_EQ (in.ed->samples().sliceBase(), 36);
 }
 
 TEST (SampleActions, SourceShortcutsLeaveTheSamplerAloneAndTheFilterLevelsAsTheyWere)
@@ -463,7 +466,7 @@ TEST (SampleActions, SourceShortcutsLeaveTheSamplerAloneAndTheFilterLevelsAsThey
     in.player.set (pid::fALevel, -12.0f);
     in.player.set (pid::envFA, 0.5f);
     show (*in.ed, "SAMPLE", "SOURCE");
-    in.ed->pressCell (6);
+    in.ed->screenArea().pressCell (6);
     for (int osc = 0; osc < 4; ++osc)
         EXPECT_LT (in.param (oscParam (osc, oscField::on)), 0.5f);
     for (int sw : { (int) pid::subOn, (int) pid::h1On, (int) pid::noiseOn })
@@ -474,12 +477,12 @@ TEST (SampleActions, SourceShortcutsLeaveTheSamplerAloneAndTheFilterLevelsAsThey
     EXPECT_NEAR (in.param (pid::velAmp), 60.0f, 0.5f);
     EXPECT_NEAR (in.param (pid::fALevel), -12.0f, 0.05f);
     EXPECT_NEAR (in.param (pid::envFA), 0.5f, 0.01f);
-    EXPECT_EQ (in.ed->getScreen().cells()[7].valueText, "none");
+    EXPECT_EQ (in.ed->screenArea().getScreen().cells()[7].valueText, "none");
 
     in.player.set (oscParam (1, oscField::on), 1.0f);
-    in.ed->refreshScreen();
-    EXPECT_EQ (in.ed->getScreen().cells()[7].valueText, "1 on");
-    in.ed->pressCell (7);
+    in.ed->screenArea().refresh();
+    EXPECT_EQ (in.ed->screenArea().getScreen().cells()[7].valueText, "1 on");
+    in.ed->screenArea().pressCell (7);
     EXPECT_LT (in.param (oscParam (1, oscField::on)), 0.5f);
 }
 
@@ -488,11 +491,11 @@ TEST (SampleActions, KeyMapKeyboardAuditionsAndZoneBarsDragTheirEdges)
     Folder folder;
     Instrument in;
     in.drop ({ folder.loop().getFullPathName() });
-    in.ed->pressCell (7); // sixteen slices on C1..D#2
+    in.ed->screenArea().pressCell (7); // sixteen slices on C1..D#2
     show (*in.ed, "SAMPLE", "KEY MAP");
-    auto& screen = in.ed->getScreen();
+    auto& screen = in.ed->screenArea().getScreen();
     test::shoot (screen); // the gestures follow the geometry of the last paint
-    const auto area = in.ed->getMapArea();
+    const auto area = in.ed->samples().mapArea();
     ASSERT_FALSE (area.isEmpty());
     const auto keys = KeyMapPainter::keysFor (area);
     const float keyY = (float) area.getY() + 28.0f; // on white keys only
@@ -500,7 +503,7 @@ TEST (SampleActions, KeyMapKeyboardAuditionsAndZoneBarsDragTheirEdges)
 
     // Press C4, slide over D4 and E4, come off the keyboard, release: each key once.
     test::press (screen, { whiteKeyX (72), keyY });
-    EXPECT_EQ (in.ed->getAuditionNote(), 72);
+    EXPECT_EQ (in.ed->samples().auditionNote(), 72);
     in.player.block();
     EXPECT_EQ (in.heldNotes(), std::vector<int> { 72 });
     // The host's blocks run between the mouse's moves.
@@ -510,11 +513,11 @@ TEST (SampleActions, KeyMapKeyboardAuditionsAndZoneBarsDragTheirEdges)
     test::drag (screen, { whiteKeyX (72), keyY }, { whiteKeyX (76), keyY });
     in.player.block();
     test::drag (screen, { whiteKeyX (72), keyY }, { whiteKeyX (77), keyY + 200.0f });
-    EXPECT_EQ (in.ed->getAuditionNote(), 76);
+    EXPECT_EQ (in.ed->samples().auditionNote(), 76);
     in.player.block();
     EXPECT_EQ (in.heldNotes(), std::vector<int> { 76 });
     test::release (screen, { whiteKeyX (77), keyY + 200.0f }, { whiteKeyX (72), keyY });
-    EXPECT_EQ (in.ed->getAuditionNote(), -1);
+    EXPECT_EQ (in.ed->samples().auditionNote(), -1);
     in.player.block();
     EXPECT_TRUE (in.heldNotes().empty());
 
@@ -524,7 +527,7 @@ TEST (SampleActions, KeyMapKeyboardAuditionsAndZoneBarsDragTheirEdges)
     zones[0].keyLow = 48;
     zones[0].keyHigh = 59;
     zones[0].root = 48;
-    in.ed->refreshScreen();
+    in.ed->screenArea().refresh();
     test::shoot (screen);
     // The panel's screen leaves the rows a strip a few pixels high under the keyboard.
     const auto rows = KeyMapPainter::rowsFor (area, 1, 0);
@@ -541,7 +544,7 @@ TEST (SampleActions, KeyMapKeyboardAuditionsAndZoneBarsDragTheirEdges)
     zones[0].keyLow = 60;
     zones[0].keyHigh = 100;
     zones[0].root = 64;
-    in.ed->refreshScreen();
+    in.ed->screenArea().refresh();
     const float inside = whiteKeyX (62);
     test::press (screen, { inside, rowY });
     test::drag (screen, { inside, rowY }, { (float) area.getRight() + 50.0f, rowY });
@@ -552,7 +555,7 @@ TEST (SampleActions, KeyMapKeyboardAuditionsAndZoneBarsDragTheirEdges)
     zones[0].keyLow = 48;
     zones[0].keyHigh = 59;
     zones[0].root = 53;
-    in.ed->refreshScreen();
+    in.ed->screenArea().refresh();
     const float highEdge = keys.keyRight (59) - 2.0f;
     test::press (screen, { highEdge, rowY });
     test::drag (screen, { highEdge, rowY }, { keys.keyLeft (57) + 2.0f, rowY });
@@ -573,7 +576,7 @@ TEST (SampleActions, KeyMapKeyboardAuditionsAndZoneBarsDragTheirEdges)
     test::release (screen, gap, gap);
     show (*in.ed, "SOUND", "ZONE 1 - 2");
     test::press (screen, { whiteKeyX (72), keyY });
-    EXPECT_EQ (in.ed->getAuditionNote(), -1);
+    EXPECT_EQ (in.ed->samples().auditionNote(), -1);
     EXPECT_FALSE (screen.isAreaDragging());
 }
 
@@ -582,8 +585,8 @@ TEST (SampleActions, KeyMapAndWaveformWithSliceMarkersOnTheScreen)
     Folder folder;
     Instrument in;
     in.drop ({ folder.loop().getFullPathName() });
-    in.ed->pressCell (7);
-    auto& screen = in.ed->getScreen();
+    in.ed->screenArea().pressCell (7);
+    auto& screen = in.ed->screenArea().getScreen();
     const auto area = screen.drawingArea();
 
     // WAVE: a marker at every sixteenth of the width, over the waveform.
@@ -601,12 +604,12 @@ TEST (SampleActions, KeyMapAndWaveformWithSliceMarkersOnTheScreen)
     show (*in.ed, "SAMPLE", "KEY MAP");
     in.ed->pollProcessor();
     const auto map = test::shoot (screen, 1.0f, "samples-keymap-slices");
-    const auto mapArea = in.ed->getMapArea();
+    const auto mapArea = in.ed->samples().mapArea();
     const auto keys = KeyMapPainter::keysFor (mapArea);
     EXPECT_TRUE (test::colourNear (map.at (keys.keyLeft (60) + 3.0f, (float) mapArea.getY() + 30.0f), KeyStrip::whiteColour, 10));
     // The screen has room for one row: the selected slice's bar, under its own key.
     auto barPixels = [&] (const test::PanelShot& shot, int note) {
-        const auto rows = KeyMapPainter::rowsFor (mapArea, 16, in.ed->getZoneIndex());
+        const auto rows = KeyMapPainter::rowsFor (mapArea, 16, in.ed->samples().zoneIndex());
         const auto row = juce::Rectangle<int> (mapArea.getX(), rows.top, mapArea.getWidth(), mapArea.getBottom() - rows.top);
         const auto under = juce::Rectangle<int> ((int) keys.keyLeft (note) - 2, row.getY(), (int) (keys.keyRight (note) - keys.keyLeft (note)) + 4, row.getHeight());
         return std::pair (countNear (shot, under, pc::accent, 60), countNear (shot, row, pc::accent, 60));
@@ -614,7 +617,7 @@ TEST (SampleActions, KeyMapAndWaveformWithSliceMarkersOnTheScreen)
     const auto first = barPixels (map, 36);
     EXPECT_GT (first.first, 4);
     EXPECT_EQ (first.first, first.second);
-    in.ed->applyDetents (0, false, 7.0f);
+    in.ed->screenArea().applyDetents (0, false, 7.0f);
     const auto eighth = barPixels (test::shoot (screen, 1.0f, "samples-keymap-slice8"), 43);
     EXPECT_GT (eighth.first, 4);
     EXPECT_EQ (eighth.first, eighth.second);
@@ -663,9 +666,9 @@ TEST (SampleActions, ATenMinuteFileLoadsWhileThePanelAndTheAudioKeepGoing)
     };
     const auto t0 = juce::Time::getMillisecondCounterHiRes();
     timed ([&] { in.ed->filesDropped ({ file.getFullPathName() }, 400, 300); });
-    EXPECT_TRUE (in.ed->isLoadingSample());
+    EXPECT_TRUE (in.ed->samples().isLoading());
     int handled = 0;
-    while (in.ed->isLoadingSample() && juce::Time::getMillisecondCounterHiRes() - t0 < 60000.0)
+    while (in.ed->samples().isLoading() && juce::Time::getMillisecondCounterHiRes() - t0 < 60000.0)
         timed ([&] {
             if (juce::dispatchNextMessageOnSystemQueue (true))
                 ++handled;
@@ -673,11 +676,11 @@ TEST (SampleActions, ATenMinuteFileLoadsWhileThePanelAndTheAudioKeepGoing)
                 juce::Thread::sleep (1);
         });
     const auto loadMs = juce::Time::getMillisecondCounterHiRes() - t0;
-    ASSERT_FALSE (in.ed->isLoadingSample());
+    ASSERT_FALSE (in.ed->samples().isLoading());
     // The next ticks draw its waveform.
     for (int i = 0; i < 3; ++i)
         timed ([&] { in.ed->pollProcessor(); });
-    timed ([&] { test::shoot (in.ed->getScreen()); });
+    timed ([&] { test::shoot (in.ed->screenArea().getScreen()); });
     audio.stop();
 
     // What of the longest stall is the waveform's one pass over the decoded file.
@@ -688,7 +691,7 @@ TEST (SampleActions, ATenMinuteFileLoadsWhileThePanelAndTheAudioKeepGoing)
 
     ASSERT_EQ (in.data().zones.size(), 1u);
     EXPECT_EQ (in.active()[0].sample->numFrames(), (int64_t) 600 * 48000);
-    EXPECT_TRUE (in.ed->getWaveformPainter().hasAudio());
+    EXPECT_TRUE (in.ed->samples().waveformPainter().hasAudio());
     std::printf ("[ ten-minute load ] %.0f ms to load, %d messages handled meanwhile, longest message-thread stall %.1f ms "
                  "(the waveform's pass over the file alone: %.1f ms), longest audio block %.2f ms\n",
                  loadMs, handled, longestMs, summaryMs, longestBlockMs.load());

@@ -26,11 +26,11 @@ struct SequencerSurfaceTest : ::testing::Test
         ed.reset();
     }
 
-    juce::Point<float> slot (int k) { return ed->getTrigRow().slotBounds (k).getCentre(); }
+    juce::Point<float> slot (int k) { return ed->sequencer().getTrigRow().slotBounds (k).getCentre(); }
     void clickSlot (int k, juce::ModifierKeys mods = juce::ModifierKeys::leftButtonModifier)
     {
-        test::press (ed->getTrigRow(), slot (k), mods);
-        test::release (ed->getTrigRow(), slot (k), slot (k), mods);
+        test::press (ed->sequencer().getTrigRow(), slot (k), mods);
+        test::release (ed->sequencer().getTrigRow(), slot (k), slot (k), mods);
     }
     Step step (int track, int s) { return link.step (track, s); }
 
@@ -52,7 +52,7 @@ TEST_F (SequencerSurfaceTest, AClickPlacesAndClearsAndWithLockItSelects)
     EXPECT_EQ (s.notes[0], lastNote());
     EXPECT_EQ (s.notes[1], -1);
     EXPECT_EQ (s.velocity, 100);
-    EXPECT_TRUE (ed->getTrigRow().snapshot().slots[3].lit);
+    EXPECT_TRUE (ed->sequencer().getTrigRow().snapshot().slots[3].lit);
 
     clickSlot (3); // lock off: a trig goes
     EXPECT_TRUE (step (0, 3).isEmpty());
@@ -60,21 +60,21 @@ TEST_F (SequencerSurfaceTest, AClickPlacesAndClearsAndWithLockItSelects)
     pressBand ("LOCK");
     clickSlot (5); // an empty step: placed and held
     EXPECT_EQ (step (0, 5).trig, 1);
-    EXPECT_EQ (ed->getSelectedStep(), 5);
+    EXPECT_EQ (ed->panel().selectedStep, 5);
     EXPECT_EQ (link.display().lockStep, 5);
     clickSlot (5); // lock on: a click never removes
     EXPECT_EQ (step (0, 5).trig, 1);
-    EXPECT_EQ (ed->getSelectedStep(), 5);
+    EXPECT_EQ (ed->panel().selectedStep, 5);
 
     pressBand ("LOCK"); // off: the step is let go
-    EXPECT_EQ (ed->getSelectedStep(), -1);
+    EXPECT_EQ (ed->panel().selectedStep, -1);
     EXPECT_EQ (link.display().lockStep, -1);
 }
 
 TEST_F (SequencerSurfaceTest, ADragPaintsEmptyStepsAndNeverClears)
 {
     clickSlot (6); // a trig in the way
-    auto& row = ed->getTrigRow();
+    auto& row = ed->sequencer().getTrigRow();
     test::press (row, slot (0));
     for (int k = 1; k <= 8; ++k)
         test::drag (row, slot (0), slot (k));
@@ -87,7 +87,7 @@ TEST_F (SequencerSurfaceTest, ADragPaintsEmptyStepsAndNeverClears)
 
 TEST_F (SequencerSurfaceTest, TheWheelNudgesNotesAndVelocityOfTrigsOnly)
 {
-    auto& row = ed->getTrigRow();
+    auto& row = ed->sequencer().getTrigRow();
     test::wheel (row, slot (2), 1.0f); // an empty step: nothing
     EXPECT_TRUE (step (0, 2).isEmpty());
 
@@ -111,7 +111,7 @@ TEST_F (SequencerSurfaceTest, TheWheelNudgesNotesAndVelocityOfTrigsOnly)
 
 TEST_F (SequencerSurfaceTest, ADoubleClickAccentsAndKeepsTheTrig)
 {
-    auto& row = ed->getTrigRow();
+    auto& row = ed->sequencer().getTrigRow();
     clickSlot (4);
     link.editSequence ([] (SeqData& seq) { seq.tracks[0].steps[4].notes[0] = 40; });
     // A double click arrives as a press, a second press and the double click itself.
@@ -128,7 +128,7 @@ TEST_F (SequencerSurfaceTest, ADoubleClickAccentsAndKeepsTheTrig)
 TEST_F (SequencerSurfaceTest, StepMenuTogglesAndTheClipboards)
 {
     clickSlot (1);
-    auto menu = ed->stepMenu (1);
+    auto menu = ed->commands().stepMenu (1);
     juce::PopupMenu::MenuItemIterator it (menu);
     juce::StringArray items;
     while (it.next())
@@ -138,17 +138,17 @@ TEST_F (SequencerSurfaceTest, StepMenuTogglesAndTheClipboards)
     EXPECT_TRUE (items.contains ("Clear the locks (off)"));
     EXPECT_FALSE (items.joinIntoString ("|").contains ("Undo"));
 
-    ed->chooseStepMenu (1, 2); // accent
+    EXPECT_TRUE (test::choose (ed->commands().stepMenu (1), "Accent")); // accent
     EXPECT_EQ (step (0, 1).accent, 1);
-    ed->chooseStepMenu (1, 7); // copy
-    ed->chooseStepMenu (9, 8); // paste onto step 10
+    EXPECT_TRUE (test::choose (ed->commands().stepMenu (1), "Copy this step")); // copy
+    EXPECT_TRUE (test::choose (ed->commands().stepMenu (9), "Paste onto this step")); // paste onto step 10
     EXPECT_EQ (std::memcmp (&processor.liveSeq.tracks[0].steps[9], &processor.liveSeq.tracks[0].steps[1], sizeof (Step)), 0);
-    ed->chooseStepMenu (12, 3); // a lock trig on an empty step
+    EXPECT_TRUE (test::choose (ed->commands().stepMenu (12), "Lock trig")); // a lock trig on an empty step
     EXPECT_EQ (step (0, 12).lockTrig, 1);
     EXPECT_EQ (step (0, 12).trig, 0);
-    ed->chooseStepMenu (13, 4); // the note from the last key: an empty step becomes a trig
+    EXPECT_TRUE (test::choose (ed->commands().stepMenu (13), "Set the note from the last key played")); // the note from the last key: an empty step becomes a trig
     EXPECT_EQ (step (0, 13).trig, 1);
-    ed->chooseStepMenu (1, 6);
+    EXPECT_TRUE (test::choose (ed->commands().stepMenu (1), "Clear the step"));
     EXPECT_TRUE (step (0, 1).isEmpty());
 }
 
@@ -158,25 +158,25 @@ TEST_F (SequencerSurfaceTest, TrackCommandsCanBeUndoneOnce)
     clickSlot (7);
     const Track before = processor.liveSeq.tracks[0];
 
-    ed->clearTrack();
+    ed->commands().clearTrack();
     EXPECT_TRUE (step (0, 0).isEmpty());
     EXPECT_TRUE (step (0, 7).isEmpty());
-    EXPECT_TRUE (ed->hasUndo());
-    EXPECT_EQ (ed->getUndoLabel(), "CLEAR TRACK");
-    ed->undoLast();
+    EXPECT_TRUE (ed->panel().hasUndo());
+    EXPECT_EQ (ed->panel().undoLabel(), "CLEAR TRACK");
+    ed->commands().undoLast();
     EXPECT_EQ (std::memcmp (&processor.liveSeq.tracks[0], &before, sizeof (Track)), 0);
     EXPECT_EQ (ed->getHint(), "undone: clear track");
-    EXPECT_FALSE (ed->hasUndo());
-    ed->undoLast(); // spent: nothing more
+    EXPECT_FALSE (ed->panel().hasUndo());
+    ed->commands().undoLast(); // spent: nothing more
     EXPECT_EQ (std::memcmp (&processor.liveSeq.tracks[0], &before, sizeof (Track)), 0);
 
     // Copy track 1, paste it onto track 3, undo puts track 3 back.
-    ed->copyTrack();
-    test::click (ed->getPads(), ed->getPads().padBounds (2).getCentre().toFloat());
-    EXPECT_EQ (ed->getArmedTrack(), 2);
-    ed->pasteTrack();
+    ed->commands().copyTrack();
+    test::click (ed->sequencer().getPads(), ed->sequencer().getPads().padBounds (2).getCentre().toFloat());
+    EXPECT_EQ (ed->panel().armedTrack, 2);
+    ed->commands().pasteTrack();
     EXPECT_EQ (step (2, 7).trig, 1);
-    ed->undoLast();
+    ed->commands().undoLast();
     EXPECT_TRUE (step (2, 7).isEmpty());
 }
 
@@ -184,13 +184,13 @@ TEST_F (SequencerSurfaceTest, FunctionKeysClearPasteAndCopyThenLetGo)
 {
     clickSlot (2);
     pressBand ("FUNC");
-    EXPECT_TRUE (ed->getTransport().snapshot().func);
-    auto& transport = ed->getTransport();
+    EXPECT_TRUE (ed->sequencer().getTransport().snapshot().func);
+    auto& transport = ed->sequencer().getTransport();
     test::click (transport, transport.keyBounds (TransportKeys::rec).getCentre()); // no step held: copy the track
     EXPECT_EQ (ed->getHint(), "copied track 1");
     EXPECT_FALSE (ed->getBandKey ("FUNC").isLit());
 
-    test::click (ed->getPads(), ed->getPads().padBounds (4).getCentre().toFloat());
+    test::click (ed->sequencer().getPads(), ed->sequencer().getPads().padBounds (4).getCentre().toFloat());
     pressBand ("FUNC");
     test::click (transport, transport.keyBounds (TransportKeys::stop).getCentre()); // paste onto track 5
     EXPECT_EQ (step (4, 2).trig, 1);
@@ -203,15 +203,15 @@ TEST_F (SequencerSurfaceTest, FunctionKeysClearPasteAndCopyThenLetGo)
 
 TEST_F (SequencerSurfaceTest, PadsArmAndTheirMenuPastesASound)
 {
-    auto& pads = ed->getPads();
+    auto& pads = ed->sequencer().getPads();
     pads.onMenu (5, test::mouseEventAt (pads, pads.padBounds (5).getCentre().toFloat(), juce::ModifierKeys::rightButtonModifier));
-    EXPECT_EQ (ed->getArmedTrack(), 5); // armed before its menu shows
+    EXPECT_EQ (ed->panel().armedTrack, 5); // armed before its menu shows
     juce::PopupMenu::dismissAllActiveMenus();
 
-    ed->chooseTrackMenu (1, 6); // copy the sound of track 2
+    EXPECT_TRUE (test::choose (ed->commands().trackMenu (1), "Copy the sound")); // copy the sound of track 2
     auto items = [&] (int k) {
         juce::StringArray out;
-        auto m = ed->trackMenu (k);
+        auto m = ed->commands().trackMenu (k);
         juce::PopupMenu::MenuItemIterator it (m);
         while (it.next())
             out.add (it.getItem().text + (it.getItem().isEnabled ? "" : " (off)"));
@@ -222,13 +222,13 @@ TEST_F (SequencerSurfaceTest, PadsArmAndTheirMenuPastesASound)
 
     link.setParamAsGesture (pid::fACutoff, 777.0f);
     const auto before = link.kitRow (3);
-    ed->chooseTrackMenu (3, 7);
+    EXPECT_TRUE (test::choose (ed->commands().trackMenu (3), "Paste the sound onto this track"));
     EXPECT_EQ (ed->getHint(), "pasted the sound of track 2 onto track 4");
-    EXPECT_EQ (ed->getUndoLabel(), "PASTE SOUND");
-    ed->undoLast();
+    EXPECT_EQ (ed->panel().undoLabel(), "PASTE SOUND");
+    ed->commands().undoLast();
     EXPECT_EQ (link.kitRow (3), before);
 
-    ed->chooseTrackMenu (6, 1); // mute
+    EXPECT_TRUE (test::choose (ed->commands().trackMenu (6), "Mute this track")); // mute
     EXPECT_EQ (processor.liveSeq.tracks[6].on, 0);
 }
 
@@ -252,26 +252,26 @@ TEST_F (SequencerSurfaceTest, TheSequencerPagesClearActions)
     clickSlot (1);
     pressBand ("LOCK");
     clickSlot (1); // hold step 2
-    ed->showPage (4);
-    ed->showSub (3); // STEP: CLEAR clears the held step
-    ASSERT_NE (ed->getCellKey (7), nullptr);
-    test::click (*ed->getCellKey (7));
+    ed->screenArea().showPage (4);
+    ed->screenArea().showSub (3); // STEP: CLEAR clears the held step
+    ASSERT_NE (ed->screenArea().getCellKey (7), nullptr);
+    test::click (*ed->screenArea().getCellKey (7));
     EXPECT_TRUE (step (0, 1).isEmpty());
     EXPECT_EQ (step (0, 0).trig, 1);
 
-    ed->showSub (2); // SEQUENCER: CLEAR clears the track
-    ASSERT_NE (ed->getCellKey (7), nullptr);
-    test::click (*ed->getCellKey (7));
+    ed->screenArea().showSub (2); // SEQUENCER: CLEAR clears the track
+    ASSERT_NE (ed->screenArea().getCellKey (7), nullptr);
+    test::click (*ed->screenArea().getCellKey (7));
     EXPECT_TRUE (step (0, 0).isEmpty());
-    EXPECT_EQ (ed->getUndoLabel(), "CLEAR TRACK");
+    EXPECT_EQ (ed->panel().undoLabel(), "CLEAR TRACK");
 }
 
 TEST_F (SequencerSurfaceTest, AKnobTurnedOnAHeldStepBecomesItsLock)
 {
     pressBand ("LOCK");
     clickSlot (6);    // placed and held
-    ed->showPage (2); // SHAPE / FILTER A
-    auto* knob = ed->getKnob (1);
+    ed->screenArea().showPage (2); // SHAPE / FILTER A
+    auto* knob = ed->screenArea().getKnob (1);
     ASSERT_NE (knob, nullptr);
     knob->getSlider().keyPressed (juce::KeyPress (juce::KeyPress::upKey));
     ed->pollProcessor();
@@ -280,26 +280,26 @@ TEST_F (SequencerSurfaceTest, AKnobTurnedOnAHeldStepBecomesItsLock)
     ASSERT_EQ (held.lockCount, 1);
     EXPECT_EQ (held.lockParam[0], pid::fACutoff);
     EXPECT_EQ (step (0, 5).lockCount, 0);
-    EXPECT_TRUE (ed->getScreen().cells()[1].locked); // purple on the screen, badge on the knob
+    EXPECT_TRUE (ed->screenArea().getScreen().cells()[1].locked); // purple on the screen, badge on the knob
 
     // A double click on the dial takes the lock away again.
     knob->getSlider().onDoubleClick (test::mouseEventAt (knob->getSlider(), { 100.0f, 20.0f }, juce::ModifierKeys::leftButtonModifier, 2));
     EXPECT_EQ (step (0, 6).lockCount, 0);
 
     // Arming another track lets the step go.
-    test::click (ed->getPads(), ed->getPads().padBounds (1).getCentre().toFloat());
+    test::click (ed->sequencer().getPads(), ed->sequencer().getPads().padBounds (1).getCentre().toFloat());
     EXPECT_EQ (link.display().lockStep, -1);
-    EXPECT_EQ (ed->getSelectedStep(), -1);
+    EXPECT_EQ (ed->panel().selectedStep, -1);
 }
 
 TEST_F (SequencerSurfaceTest, PastingAnEmptyClipboardChangesNothing)
 {
     clickSlot (0);
     const Track before = processor.liveSeq.tracks[0];
-    ed->pasteTrack();
-    ed->pasteStep (0);
+    ed->commands().pasteTrack();
+    ed->commands().pasteStep (0);
     EXPECT_EQ (std::memcmp (&processor.liveSeq.tracks[0], &before, sizeof (Track)), 0);
-    EXPECT_FALSE (ed->hasUndo());
+    EXPECT_FALSE (ed->panel().hasUndo());
 }
 
 TEST_F (SequencerSurfaceTest, ShortLongAndFullTracksTakeEveryEdit)
@@ -310,24 +310,24 @@ TEST_F (SequencerSurfaceTest, ShortLongAndFullTracksTakeEveryEdit)
     clickSlot (0);
     clickSlot (5);
     EXPECT_EQ (step (0, 5).trig, 1);
-    EXPECT_TRUE (ed->getTrigRow().snapshot().slots[0].lit);
-    EXPECT_FALSE (ed->getTrigRow().snapshot().slots[5].lit);
-    EXPECT_EQ (ed->getPads().snapshot().active[0], 1); // only steps within the length count
-    ed->getPageDots().onPick (3);                      // a page the track does not have
-    EXPECT_EQ (ed->getTrigPage(), 0);
+    EXPECT_TRUE (ed->sequencer().getTrigRow().snapshot().slots[0].lit);
+    EXPECT_FALSE (ed->sequencer().getTrigRow().snapshot().slots[5].lit);
+    EXPECT_EQ (ed->sequencer().getPads().snapshot().active[0], 1); // only steps within the length count
+    ed->sequencer().getPageDots().onPick (3);                      // a page the track does not have
+    EXPECT_EQ (ed->panel().trigPage, 0);
 
     // Length 128: the last page reaches step 128, and the track's commands cover it all.
     link.editSequence ([] (SeqData& seq) { seq.tracks[0].length = 128; });
     ed->pollProcessor();
-    ed->getPageDots().onPick (9);
-    EXPECT_EQ (ed->getTrigPage(), 7);
+    ed->sequencer().getPageDots().onPick (9);
+    EXPECT_EQ (ed->panel().trigPage, 7);
     clickSlot (15);
     EXPECT_EQ (step (0, 127).trig, 1);
-    ed->copyTrack();
-    ed->clearTrack();
+    ed->commands().copyTrack();
+    ed->commands().clearTrack();
     EXPECT_TRUE (step (0, 127).isEmpty());
-    test::click (ed->getPads(), ed->getPads().padBounds (7).getCentre().toFloat());
-    ed->pasteTrack();
+    test::click (ed->sequencer().getPads(), ed->sequencer().getPads().padBounds (7).getCentre().toFloat());
+    ed->commands().pasteTrack();
     EXPECT_EQ (processor.liveSeq.tracks[7].length, 128);
     EXPECT_EQ (step (7, 127).trig, 1);
     EXPECT_EQ (step (7, 5).trig, 1);
@@ -347,8 +347,8 @@ TEST_F (SequencerSurfaceTest, AFullStepTakesNoFurtherLockButTheKnobStillMoves)
 
     pressBand ("LOCK");
     clickSlot (2);
-    ed->showPage (2);
-    auto& slider = ed->getKnob (1)->getSlider();
+    ed->screenArea().showPage (2);
+    auto& slider = ed->screenArea().getKnob (1)->getSlider();
     const double was = slider.getValue();
     slider.keyPressed (juce::KeyPress (juce::KeyPress::upKey));
     EXPECT_GT (slider.getValue(), was);
@@ -374,8 +374,8 @@ TEST_F (SequencerSurfaceTest, ASecondPatternPickWhileOneIsQueuedReplacesIt)
     EXPECT_EQ (link.display().queuedPattern, 2);
     EXPECT_EQ (link.display().currentPattern, 0);
     ed->pollProcessor();
-    EXPECT_EQ (ed->getTrigRow().snapshot().queuedSlot, 2);
-    EXPECT_EQ (ed->getTrigRow().snapshot().currentSlot, 0);
+    EXPECT_EQ (ed->sequencer().getTrigRow().snapshot().queuedSlot, 2);
+    EXPECT_EQ (ed->sequencer().getTrigRow().snapshot().currentSlot, 0);
 
     // Track 1 comes round after sixteen steps: the last pick plays.
     for (int b = 0; b < 16 * 6000 / 256 + 2; ++b)

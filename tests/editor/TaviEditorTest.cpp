@@ -88,12 +88,12 @@ TEST_F (PanelEditorTest, TheProcessorOpensThePanelAtItsFullSize)
     EXPECT_EQ (ed->getWidth(), 1440);
     EXPECT_EQ (ed->getHeight(), 806);
     EXPECT_EQ (ed->getMeter().getBounds(), layout::meter);
-    EXPECT_EQ (ed->getPageKeys().size(), 6u);
-    EXPECT_EQ (ed->getPageKeys()[0]->getX(), 152);
-    EXPECT_EQ (ed->getChips().size(), 10u); // SOUND's subpages
+    EXPECT_EQ (ed->screenArea().getPageKeys().size(), 6u);
+    EXPECT_EQ (ed->screenArea().getPageKeys()[0]->getX(), 152);
+    EXPECT_EQ (ed->screenArea().getChips().size(), 10u); // SOUND's subpages
     for (int c = 0; c < 8; ++c)
-        ASSERT_NE (ed->getKnob (c), nullptr) << c;
-    EXPECT_EQ (ed->getKnob (5)->getBounds(), juce::Rectangle<int> (378, 372, 342, 84));
+        ASSERT_NE (ed->screenArea().getKnob (c), nullptr) << c;
+    EXPECT_EQ (ed->screenArea().getKnob (5)->getBounds(), juce::Rectangle<int> (378, 372, 342, 84));
 }
 
 TEST_F (PanelEditorTest, ThePanelIsPaintedInItsColoursAtEveryScale)
@@ -116,7 +116,7 @@ TEST_F (PanelEditorTest, ThePanelIsPaintedInItsColoursAtEveryScale)
         EXPECT_FALSE (anyPixelNear (shot, layout::logoKolt, pc::accent, 30));
 
         // The shown page's key is outlined in the accent, the others in the key line.
-        const auto keys = ed->getPageKeys();
+        const auto keys = ed->screenArea().getPageKeys();
         EXPECT_TRUE (colourNear (shot.at ((float) keys[0]->getX(), 33), pc::accent, 30));
         EXPECT_TRUE (colourNear (shot.at ((float) keys[1]->getX(), 33), pc::keyLine, 4));
         EXPECT_TRUE (colourNear (shot.at ((float) keys[1]->getX() + 3, 33), pc::keyBg, 2));
@@ -131,28 +131,28 @@ TEST_F (PanelEditorTest, ThePanelIsPaintedInItsColoursAtEveryScale)
 TEST_F (PanelEditorTest, PageKeysWalkSubpagesAndRememberThem)
 {
     auto ed = open();
-    auto keys = ed->getPageKeys();
-    auto chipLit = [&] (int i) { return ed->getChips()[(size_t) i]->isLit(); };
+    auto keys = ed->screenArea().getPageKeys();
+    auto chipLit = [&] (int i) { return ed->screenArea().getChips()[(size_t) i]->isLit(); };
 
     test::click (*keys[0]);
     EXPECT_TRUE (chipLit (1));
-    EXPECT_EQ (ed->currentSub().index, 1);
-    EXPECT_STREQ (ed->currentSub().subpage.name, "OSC 2");
+    EXPECT_EQ (ed->screenArea().currentSub().index, 1);
+    EXPECT_STREQ (ed->screenArea().currentSub().subpage.name, "OSC 2");
 
     test::click (*keys[2]); // SHAPE shows its first subpage
-    EXPECT_EQ (ed->getCurrentPage(), 2);
-    EXPECT_EQ (ed->currentSub().index, 0);
+    EXPECT_EQ (ed->screenArea().currentPage(), 2);
+    EXPECT_EQ (ed->screenArea().currentSub().index, 0);
     for (int i = 0; i < 4; ++i)
         test::click (*keys[2]);
-    EXPECT_EQ (ed->currentSub().index, 0); // four subpages: wrapped round
+    EXPECT_EQ (ed->screenArea().currentSub().index, 0); // four subpages: wrapped round
 
     test::click (*keys[0]); // SOUND comes back on OSC 2
-    EXPECT_EQ (ed->currentSub().index, 1);
+    EXPECT_EQ (ed->screenArea().currentSub().index, 1);
 
     // A press released outside the key does nothing.
     test::press (*keys[3], { 5, 5 });
     test::release (*keys[3], { -40, 5 }, { 5, 5 });
-    EXPECT_EQ (ed->getCurrentPage(), 0);
+    EXPECT_EQ (ed->screenArea().currentPage(), 0);
 }
 
 TEST_F (PanelEditorTest, BandKeysSwitchTheirModes)
@@ -288,7 +288,7 @@ TEST_F (PanelEditorTest, KnobsAndKeysSpeakTheirNamesAndValues)
         GTEST_SKIP() << "needs a display";
     auto ed = open();
     ed->addToDesktop (0);         // screen readers only see components in a window
-    auto* knob = ed->getKnob (1); // OSC 1 WAVE
+    auto* knob = ed->screenArea().getKnob (1); // OSC 1 WAVE
     ASSERT_NE (knob, nullptr);
     auto* handler = knob->getSlider().getAccessibilityHandler();
     ASSERT_NE (handler, nullptr);
@@ -297,12 +297,12 @@ TEST_F (PanelEditorTest, KnobsAndKeysSpeakTheirNamesAndValues)
     ASSERT_NE (handler->getValueInterface(), nullptr);
     EXPECT_EQ (handler->getValueInterface()->getCurrentValueAsString(), param->getCurrentValueAsText());
 
-    auto* key = ed->getPageKeys()[2]->getAccessibilityHandler();
+    auto* key = ed->screenArea().getPageKeys()[2]->getAccessibilityHandler();
     ASSERT_NE (key, nullptr);
     EXPECT_EQ (key->getRole(), juce::AccessibilityRole::button);
     EXPECT_EQ (key->getTitle(), "SHAPE");
     key->getActions().invoke (juce::AccessibilityActionType::press);
-    EXPECT_EQ (ed->getCurrentPage(), 2);
+    EXPECT_EQ (ed->screenArea().currentPage(), 2);
     ed->removeFromDesktop();
 }
 
@@ -311,13 +311,13 @@ TEST_F (PanelEditorTest, TabWalksThePanelInReadingOrder)
     auto ed = open();
     auto order = juce::KeyboardFocusTraverser().getAllComponents (ed.get());
     auto at = [&] (juce::Component* c) { return std::find (order.begin(), order.end(), c) - order.begin(); };
-    const auto keys = ed->getPageKeys();
+    const auto keys = ed->screenArea().getPageKeys();
     for (size_t i = 1; i < keys.size(); ++i)
         EXPECT_LT (at (keys[i - 1]), at (keys[i]));
-    EXPECT_LT (at (keys.back()), at (ed->getChips()[0]));
-    EXPECT_LT (at (ed->getChips().back()), at (&ed->getKnob (0)->getSlider()));
-    EXPECT_LT (at (&ed->getKnob (3)->getSlider()), at (&ed->getKnob (4)->getSlider()));
-    EXPECT_LT (at (&ed->getKnob (7)->getSlider()), at (&ed->getBandKey ("SEQ")));
+    EXPECT_LT (at (keys.back()), at (ed->screenArea().getChips()[0]));
+    EXPECT_LT (at (ed->screenArea().getChips().back()), at (&ed->screenArea().getKnob (0)->getSlider()));
+    EXPECT_LT (at (&ed->screenArea().getKnob (3)->getSlider()), at (&ed->screenArea().getKnob (4)->getSlider()));
+    EXPECT_LT (at (&ed->screenArea().getKnob (7)->getSlider()), at (&ed->getBandKey ("SEQ")));
     EXPECT_LT (at (&ed->getBandKey ("SEQ")), at (&ed->getBandKey ("RAND")));
     EXPECT_LT (at (&ed->getBandKey ("RAND")), (long) order.size());
 }
@@ -448,22 +448,22 @@ TEST_F (PanelEditorTest, TheFieldMarksAChangedPresetAndOffersToSaveIt)
 {
     auto ed = open();
     ed->pollProcessor();
-    const auto clean = ed->getPresetNameButton().getButtonText();
+    const auto clean = ed->getPresetField().name.getButtonText();
     EXPECT_FALSE (clean.endsWith ("*"));
-    EXPECT_FALSE (ed->getSaveButton().isVisible());
+    EXPECT_FALSE (ed->getPresetField().save.isVisible());
 
     auto* cutoff = processor.parameters.getParameter ("fACutoff");
     cutoff->setValueNotifyingHost (cutoff->getValue() < 0.5f ? 0.9f : 0.1f);
     ed->pollProcessor();
-    EXPECT_EQ (ed->getPresetNameButton().getButtonText(), clean + "  *");
-    EXPECT_TRUE (ed->getSaveButton().isVisible());
-    EXPECT_TRUE (ed->getSaveButton().isEnabled());
+    EXPECT_EQ (ed->getPresetField().name.getButtonText(), clean + "  *");
+    EXPECT_TRUE (ed->getPresetField().save.isVisible());
+    EXPECT_TRUE (ed->getPresetField().save.isEnabled());
 
     // The name opens and closes the browser.
-    ed->getPresetNameButton().triggerClick();
+    ed->getPresetField().name.triggerClick();
     test::pumpMessages (20);
     EXPECT_TRUE (ed->getBrowser().isVisible());
-    ed->getPresetNameButton().triggerClick();
+    ed->getPresetField().name.triggerClick();
     test::pumpMessages (20);
     EXPECT_FALSE (ed->getBrowser().isVisible());
 }
@@ -472,7 +472,7 @@ TEST_F (PanelEditorTest, HelpOpensTheManualOverThePanelAndCloseHidesIt)
 {
     auto ed = open();
     auto& help = ed->getBandKey ("HELP");
-    ed->getPresetNameButton().triggerClick();
+    ed->getPresetField().name.triggerClick();
     test::pumpMessages (20);
     ASSERT_TRUE (ed->getBrowser().isVisible());
 

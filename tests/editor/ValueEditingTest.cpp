@@ -48,7 +48,7 @@ struct ValueEditingTest : ::testing::Test
     // the press (screen pixels, up is positive), released.
     void dragCell (int c, std::initializer_list<float> heights, bool shift = false)
     {
-        auto& screen = ed->getScreen();
+        auto& screen = ed->screenArea().getScreen();
         const auto at = screen.getCellRect (c).getCentre().toFloat();
         const auto mods = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier | (shift ? juce::ModifierKeys::shiftModifier : 0));
         test::press (screen, at, mods);
@@ -66,10 +66,10 @@ struct ValueEditingTest : ::testing::Test
         for (size_t p = 0; p < pages().size(); ++p)
             if (juce::String (page) == pages()[p].name)
             {
-                ed->showPage ((int) p);
+                ed->screenArea().showPage ((int) p);
                 for (size_t s = 0; s < pages()[p].subpages.size(); ++s)
                     if (juce::String (subpage) == pages()[p].subpages[s].name)
-                        ed->showSub ((int) s);
+                        ed->screenArea().showSub ((int) s);
             }
     }
     float raw (int index) { return link.paramValue (index); }
@@ -131,8 +131,8 @@ TEST_F (ValueEditingTest, TypedTextLandsOnTheValueOrIsRefused)
 
 TEST_F (ValueEditingTest, RefusedTextKeepsTheValueAndSaysWhatIsAccepted)
 {
-    ed->showPage (2); // SHAPE / FILTER A: the cutoff under cell 2
-    auto* knob = ed->getKnob (1);
+    ed->screenArea().showPage (2); // SHAPE / FILTER A: the cutoff under cell 2
+    auto* knob = ed->screenArea().getKnob (1);
     ASSERT_NE (knob, nullptr);
     const float before = raw (pid::fACutoff);
 
@@ -150,18 +150,18 @@ TEST_F (ValueEditingTest, RefusedTextKeepsTheValueAndSaysWhatIsAccepted)
     EXPECT_NEAR (raw (pid::fACutoff), 2000.0f, 20.0f);
 
     // The screen's typed-value dialog: Set with the text in its field.
-    ed->typeIntoCell (1);
-    auto* window = ed->getTypingWindow();
+    ed->screenArea().typeIntoCell (1);
+    auto* window = ed->screenArea().getTypingWindow();
     ASSERT_NE (window, nullptr);
     ASSERT_NE (window->getTextEditor ("v"), nullptr);
     window->getTextEditor ("v")->setText ("500 Hz", false);
     window->exitModalState (1);
     test::pumpMessages (50);
-    EXPECT_EQ (ed->getTypingWindow(), nullptr);
+    EXPECT_EQ (ed->screenArea().getTypingWindow(), nullptr);
     EXPECT_NEAR (raw (pid::fACutoff), 500.0f, 5.0f);
-    ed->typeIntoCell (1);
-    ed->getTypingWindow()->getTextEditor ("v")->setText ("1", false);
-    ed->getTypingWindow()->exitModalState (0); // Cancel
+    ed->screenArea().typeIntoCell (1);
+    ed->screenArea().getTypingWindow()->getTextEditor ("v")->setText ("1", false);
+    ed->screenArea().getTypingWindow()->exitModalState (0); // Cancel
     test::pumpMessages (50);
     EXPECT_NEAR (raw (pid::fACutoff), 500.0f, 5.0f);
 }
@@ -169,44 +169,44 @@ TEST_F (ValueEditingTest, RefusedTextKeepsTheValueAndSaysWhatIsAccepted)
 TEST_F (ValueEditingTest, TheMenuLearnsAControllerEndToEndAndClearsIt)
 {
     const int index = pid::fACutoff;
-    EXPECT_EQ (itemsOf (ed->paramMenu (index)), juce::StringArray ("MIDI learn"));
+    EXPECT_EQ (itemsOf (ed->screenArea().paramMenu (index)), juce::StringArray ("MIDI learn"));
 
-    ed->chooseParamMenu (index, 1, false);
+    EXPECT_TRUE (test::choose (ed->screenArea().paramMenu (index), "MIDI learn"));
     EXPECT_EQ (link.display().learning, index);
     ed->pollProcessor();
-    EXPECT_EQ (itemsOf (ed->paramMenu (index)), juce::StringArray ("Stop MIDI learn"));
+    EXPECT_EQ (itemsOf (ed->screenArea().paramMenu (index)), juce::StringArray ("Stop MIDI learn"));
 
     controller (21, 0); // the first controller moved binds
     controller (21, 127);
     EXPECT_EQ (link.controllerOf (index), 21);
     EXPECT_FLOAT_EQ (link.parameter (index)->getValue(), 1.0f);
     ed->pollProcessor();
-    EXPECT_EQ (itemsOf (ed->paramMenu (index)), juce::StringArray ("MIDI learn", "Clear MIDI CC 21"));
+    EXPECT_EQ (itemsOf (ed->screenArea().paramMenu (index)), juce::StringArray ("MIDI learn", "Clear MIDI CC 21"));
     EXPECT_EQ (MidiMap (mapFile()).controllerOf (index), 21); // a new instance reads it back
 
-    ed->chooseParamMenu (index, 2, false);
+    EXPECT_TRUE (test::choose (ed->screenArea().paramMenu (index), "Clear MIDI CC"));
     EXPECT_EQ (link.controllerOf (index), -1);
     EXPECT_EQ (MidiMap (mapFile()).controllerOf (index), -1);
 
     // Learning again and choosing "Stop MIDI learn" leaves nothing waiting.
-    ed->chooseParamMenu (index, 1, false);
+    EXPECT_TRUE (test::choose (ed->screenArea().paramMenu (index), "MIDI learn"));
     ed->pollProcessor();
-    ed->chooseParamMenu (index, 1, true);
+    EXPECT_TRUE (test::choose (ed->screenArea().paramMenu (index), "Stop MIDI learn"));
     EXPECT_EQ (link.display().learning, -1);
 }
 
 TEST_F (ValueEditingTest, TheMenuRemovesALockOnTheHeldStep)
 {
     test::click (ed->getBandKey ("LOCK"));
-    auto& row = ed->getTrigRow();
+    auto& row = ed->sequencer().getTrigRow();
     test::click (row, row.slotBounds (2).getCentre());
-    ed->showPage (2);
-    ed->getKnob (1)->getSlider().keyPressed (juce::KeyPress (juce::KeyPress::upKey));
+    ed->screenArea().showPage (2);
+    ed->screenArea().getKnob (1)->getSlider().keyPressed (juce::KeyPress (juce::KeyPress::upKey));
     ed->pollProcessor();
     ASSERT_EQ (link.step (0, 2).lockCount, 1);
-    EXPECT_TRUE (itemsOf (ed->paramMenu (pid::fACutoff)).contains ("Remove the lock on this step"));
-    EXPECT_FALSE (itemsOf (ed->paramMenu (pid::fARes)).contains ("Remove the lock on this step"));
-    ed->chooseParamMenu (pid::fACutoff, 3, false);
+    EXPECT_TRUE (itemsOf (ed->screenArea().paramMenu (pid::fACutoff)).contains ("Remove the lock on this step"));
+    EXPECT_FALSE (itemsOf (ed->screenArea().paramMenu (pid::fARes)).contains ("Remove the lock on this step"));
+    EXPECT_TRUE (test::choose (ed->screenArea().paramMenu (pid::fACutoff), "Remove the lock on this step"));
     EXPECT_EQ (link.step (0, 2).lockCount, 0);
 }
 
@@ -227,7 +227,7 @@ TEST_F (ValueEditingTest, ScreenDragsWheelsAndDoubleClicksFollowTheDragRule)
     // A wheel notch moves exactly one step, whatever fraction a drag left.
     dragCell (1, { 9.0f }); // half a step
     EXPECT_EQ (raw (wave), saw);
-    auto& screen = ed->getScreen();
+    auto& screen = ed->screenArea().getScreen();
     test::wheel (screen, screen.getCellRect (1).getCentre().toFloat(), 1.0f);
     EXPECT_EQ (raw (wave), saw + 1.0f);
 
@@ -260,14 +260,14 @@ TEST_F (ValueEditingTest, AControllerLearnedAgainMovesToItsNewParameter)
 {
     for (int index : { pid::fACutoff, pid::fARes })
     {
-        ed->chooseParamMenu (index, 1, false);
+        EXPECT_TRUE (test::choose (ed->screenArea().paramMenu (index), "MIDI learn"));
         controller (21, 64);
     }
     ed->pollProcessor();
     EXPECT_EQ (link.controllerOf (pid::fARes), 21);
     EXPECT_EQ (link.controllerOf (pid::fACutoff), -1);
-    EXPECT_EQ (itemsOf (ed->paramMenu (pid::fARes)), juce::StringArray ("MIDI learn", "Clear MIDI CC 21"));
-    EXPECT_EQ (itemsOf (ed->paramMenu (pid::fACutoff)), juce::StringArray ("MIDI learn"));
+    EXPECT_EQ (itemsOf (ed->screenArea().paramMenu (pid::fARes)), juce::StringArray ("MIDI learn", "Clear MIDI CC 21"));
+    EXPECT_EQ (itemsOf (ed->screenArea().paramMenu (pid::fACutoff)), juce::StringArray ("MIDI learn"));
 
     const float cutoff = link.parameter (pid::fACutoff)->getValue();
     controller (21, 127);

@@ -105,4 +105,21 @@ int inkPixels (const Shot& shot, juce::Rectangle<float> area, juce::Colour ink, 
         }
     return n;
 }
+
+// Chooses the menu item whose text begins with `text`, as a click on it would: runs its
+// action. False when there is no such item or it is greyed out.
+inline bool choose (const juce::PopupMenu& menu, const juce::String& text)
+{
+    for (juce::PopupMenu::MenuItemIterator it (menu, true); it.next();)
+    {
+        const auto& item = it.getItem();
+        if (item.isSectionHeader || item.isSeparator || ! item.text.startsWith (text))
+            continue;
+        if (! item.isEnabled || item.action == nullptr)
+            return false;
+        item.action();
+        return true;
+    }
+    return false;
+}
 } // namespace tavi::test

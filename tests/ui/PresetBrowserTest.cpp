@@ -91,7 +91,7 @@ struct Fixture
     {
         while (auto* box = messageBox())
         {
-            if (box == browser->getDialog())
+            if (box == browser->dialogs().getDialog())
                 break;
             delete box; // as the message loop would after Cancel
         }
@@ -161,22 +161,22 @@ TEST (PresetBrowser, CategoryAndSearchFilterTheListWhileTheHeaderCountsEveryEntr
 TEST (PresetBrowser, SaveAsNeedsANameAndAsksBeforeOverwritingThenSelectsIt)
 {
     Fixture f;
-    f.browser->doSave (false);
-    auto* dialog = f.browser->getDialog();
+    f.browser->dialogs().doSave (false);
+    auto* dialog = f.browser->dialogs().getDialog();
     ASSERT_NE (dialog, nullptr);
     EXPECT_EQ (dialog->getName(), "Save preset");
     EXPECT_EQ (dialog->getTextEditorContents ("name"), "Init"); // nothing current yet
     EXPECT_EQ (dialog->getComboBoxComponent ("cat")->getText(), "Pads");
     EXPECT_EQ (dialog->getComboBoxComponent ("cat")->getNumItems(), 3);
     EXPECT_TRUE (dialog->isCurrentlyModal());
-    EXPECT_TRUE (f.browser->dismissDialog (0).wasOk()); // Cancel
-    EXPECT_EQ (f.browser->getDialog(), nullptr);
+    EXPECT_TRUE (f.browser->dialogs().dismissDialog (0).wasOk()); // Cancel
+    EXPECT_EQ (f.browser->dialogs().getDialog(), nullptr);
     EXPECT_TRUE (f.userFiles().isEmpty());
 
-    f.browser->doSave (true);
-    EXPECT_EQ (f.browser->getDialog()->getTextEditorContents ("name"), "");
-    f.browser->getDialog()->getTextEditor ("name")->setText ("   ");
-    EXPECT_EQ (f.browser->dismissDialog (1).getErrorMessage(), "The preset needs a name.");
+    f.browser->dialogs().doSave (true);
+    EXPECT_EQ (f.browser->dialogs().getDialog()->getTextEditorContents ("name"), "");
+    f.browser->dialogs().getDialog()->getTextEditor ("name")->setText ("   ");
+    EXPECT_EQ (f.browser->dialogs().dismissDialog (1).getErrorMessage(), "The preset needs a name.");
     EXPECT_TRUE (f.userFiles().isEmpty());
     auto* failure = Fixture::messageBox();
     ASSERT_NE (failure, nullptr);
@@ -185,10 +185,10 @@ TEST (PresetBrowser, SaveAsNeedsANameAndAsksBeforeOverwritingThenSelectsIt)
     f.closeBoxes();
 
     const auto saveAs = [&f] (const juce::String& name, const juce::String& category) {
-        f.browser->doSave (true);
-        f.browser->getDialog()->getTextEditor ("name")->setText (name);
-        f.browser->getDialog()->getComboBoxComponent ("cat")->setText (category, juce::dontSendNotification);
-        return f.browser->dismissDialog (1);
+        f.browser->dialogs().doSave (true);
+        f.browser->dialogs().getDialog()->getTextEditor ("name")->setText (name);
+        f.browser->dialogs().getDialog()->getComboBoxComponent ("cat")->setText (category, juce::dontSendNotification);
+        return f.browser->dialogs().dismissDialog (1);
     };
     auto* cutoff = f.processor.parameters.getParameter ("fACutoff");
     cutoff->setValueNotifyingHost (cutoff->convertTo0to1 (800.0f));
@@ -199,7 +199,7 @@ TEST (PresetBrowser, SaveAsNeedsANameAndAsksBeforeOverwritingThenSelectsIt)
 
     cutoff->setValueNotifyingHost (cutoff->convertTo0to1 (2400.0f));
     ASSERT_TRUE (saveAs ("Deep", "Basses").wasOk());
-    ASSERT_TRUE (f.browser->isAskingToReplace()); // nothing written yet
+    ASSERT_TRUE (f.browser->dialogs().isAskingToReplace()); // nothing written yet
     auto* question = Fixture::messageBox();
     ASSERT_NE (question, nullptr);
     EXPECT_EQ (question->getName(), "Replace preset");
@@ -208,35 +208,35 @@ TEST (PresetBrowser, SaveAsNeedsANameAndAsksBeforeOverwritingThenSelectsIt)
 
     // Cancel goes back to the dialog with what was typed, to pick another name.
     f.closeBoxes();
-    EXPECT_TRUE (f.browser->confirmReplace (false).wasOk());
-    ASSERT_NE (f.browser->getDialog(), nullptr);
-    EXPECT_EQ (f.browser->getDialog()->getTextEditorContents ("name"), "Deep");
-    EXPECT_EQ (f.browser->getDialog()->getComboBoxComponent ("cat")->getText(), "Basses");
-    EXPECT_TRUE (f.browser->dismissDialog (1).wasOk());
-    ASSERT_TRUE (f.browser->isAskingToReplace());
+    EXPECT_TRUE (f.browser->dialogs().confirmReplace (false).wasOk());
+    ASSERT_NE (f.browser->dialogs().getDialog(), nullptr);
+    EXPECT_EQ (f.browser->dialogs().getDialog()->getTextEditorContents ("name"), "Deep");
+    EXPECT_EQ (f.browser->dialogs().getDialog()->getComboBoxComponent ("cat")->getText(), "Basses");
+    EXPECT_TRUE (f.browser->dialogs().dismissDialog (1).wasOk());
+    ASSERT_TRUE (f.browser->dialogs().isAskingToReplace());
     f.closeBoxes();
-    ASSERT_TRUE (f.browser->confirmReplace (true).wasOk());
-    EXPECT_FALSE (f.browser->isAskingToReplace());
+    ASSERT_TRUE (f.browser->dialogs().confirmReplace (true).wasOk());
+    EXPECT_FALSE (f.browser->dialogs().isAskingToReplace());
     EXPECT_EQ (f.userFiles(), juce::StringArray ("Deep.tavi"));
     EXPECT_NE (f.folder.getChildFile ("Deep.tavi").loadFileAsString(), firstSave);
     EXPECT_EQ (f.manager->getCurrentName(), "Deep");
     EXPECT_EQ (f.manager->getCurrentIndex(), f.indexOf ("Deep"));
     EXPECT_EQ (f.browser->entryList().getSelectedRow(), f.rowOf ("Deep"));
 
-    f.browser->doSave (false); // SAVE offers the current name and writes over it unasked
-    EXPECT_EQ (f.browser->getDialog()->getTextEditorContents ("name"), "Deep");
-    EXPECT_TRUE (f.browser->dismissDialog (1).wasOk());
-    EXPECT_FALSE (f.browser->isAskingToReplace());
+    f.browser->dialogs().doSave (false); // SAVE offers the current name and writes over it unasked
+    EXPECT_EQ (f.browser->dialogs().getDialog()->getTextEditorContents ("name"), "Deep");
+    EXPECT_TRUE (f.browser->dialogs().dismissDialog (1).wasOk());
+    EXPECT_FALSE (f.browser->dialogs().isAskingToReplace());
 
     // A sound under a name already taken asks too: it would replace that preset.
-    f.browser->openSaveSoundDialog();
-    f.browser->getDialog()->getTextEditor ("name")->setText ("Deep");
-    EXPECT_TRUE (f.browser->dismissDialog (1).wasOk());
-    EXPECT_TRUE (f.browser->isAskingToReplace());
+    f.browser->dialogs().openSaveSoundDialog();
+    f.browser->dialogs().getDialog()->getTextEditor ("name")->setText ("Deep");
+    EXPECT_TRUE (f.browser->dialogs().dismissDialog (1).wasOk());
+    EXPECT_TRUE (f.browser->dialogs().isAskingToReplace());
     f.closeBoxes();
-    f.browser->confirmReplace (false);
-    EXPECT_EQ (f.browser->getDialog()->getName(), "Save the sound of track 1");
-    f.browser->dismissDialog (0);
+    f.browser->dialogs().confirmReplace (false);
+    EXPECT_EQ (f.browser->dialogs().getDialog()->getName(), "Save the sound of track 1");
+    f.browser->dialogs().dismissDialog (0);
     EXPECT_FALSE (f.manager->getEntries()[(size_t) f.indexOf ("Deep")].sound);
 }
 
@@ -246,15 +246,15 @@ TEST (PresetBrowser, SaveSoundKeepsTheTrackArmedWhenTheDialogOpened)
     f.processor.armTrack (1);
     auto* cutoff = f.processor.parameters.getParameter ("fACutoff");
     cutoff->setValueNotifyingHost (cutoff->convertTo0to1 (900.0f)); // heard on track 2, not yet in its row
-    f.browser->openSaveSoundDialog();
-    auto* dialog = f.browser->getDialog();
+    f.browser->dialogs().openSaveSoundDialog();
+    auto* dialog = f.browser->dialogs().getDialog();
     ASSERT_NE (dialog, nullptr);
     EXPECT_EQ (dialog->getName(), "Save the sound of track 2");
     EXPECT_EQ (dialog->getComboBoxComponent ("cat")->getText(), "Sounds");
 
     f.processor.armTrack (6); // while the dialog is open
     dialog->getTextEditor ("name")->setText ("Two");
-    ASSERT_TRUE (f.browser->dismissDialog (1).wasOk());
+    ASSERT_TRUE (f.browser->dialogs().dismissDialog (1).wasOk());
     const int two = f.indexOf ("Two");
     ASSERT_GE (two, 0);
     EXPECT_TRUE (f.manager->getEntries()[(size_t) two].sound);
@@ -402,7 +402,7 @@ TEST (PresetBrowserPicture, PaintsTheFrameTitleCountAndRows)
     EXPECT_TRUE (greyText ({ list.getRight() - 84, rowY, 76, 24 }, col::textGrey)); // PADS tag
     EXPECT_FALSE (colourNear (shot.at ((float) list.getX() + 4, (float) list.getY() + other * 24 + 12), col::koltGreen, 60));
 
-    f.browser->doSave (true);
+    f.browser->dialogs().doSave (true);
     tavi::test::shoot (*f.browser, 1.0f, "browser-save-dialog");
 }
 
@@ -575,9 +575,9 @@ TEST (PresetBrowser, AFolderDeletedWhileOpenEmptiesTheUserListSaysSoAndSavingMak
     f.browser->checkFolder();
     EXPECT_TRUE (f.browser->isFolderMissing());
 
-    f.browser->doSave (true);
-    f.browser->getDialog()->getTextEditor ("name")->setText ("Again");
-    ASSERT_TRUE (f.browser->dismissDialog (1).wasOk());
+    f.browser->dialogs().doSave (true);
+    f.browser->dialogs().getDialog()->getTextEditor ("name")->setText ("Again");
+    ASSERT_TRUE (f.browser->dialogs().dismissDialog (1).wasOk());
     EXPECT_TRUE (f.folder.getChildFile ("Again.tavi").existsAsFile());
     EXPECT_FALSE (f.browser->isFolderMissing());
     EXPECT_GE (f.rowOf ("Again"), 0);
@@ -595,9 +595,9 @@ TEST (PresetBrowser, SaveFailsVisiblyWhenTheFolderCannotBeWrittenAndKeepsWhatWas
     PresetManager stuck (ProcessorTestAccess::presetTarget (f.processor), blocker.getChildFile ("Presets"));
     PresetBrowser browser (stuck);
     browser.setSize (1000, 560);
-    browser.doSave (true);
-    browser.getDialog()->getTextEditor ("name")->setText ("Lost");
-    const auto failed = browser.dismissDialog (1);
+    browser.dialogs().doSave (true);
+    browser.dialogs().getDialog()->getTextEditor ("name")->setText ("Lost");
+    const auto failed = browser.dialogs().dismissDialog (1);
     EXPECT_EQ (failed.getErrorMessage(), "Could not write " + blocker.getChildFile ("Presets").getChildFile ("Lost.tavi").getFullPathName());
     auto* box = Fixture::messageBox();
     ASSERT_NE (box, nullptr);
@@ -638,9 +638,9 @@ TEST (PresetBrowser, NamesThatAreNoFileNamesAreMadeIntoOnesAndListedUnderThem)
     };
     for (const auto& c : cases)
     {
-        f.browser->doSave (true);
-        f.browser->getDialog()->getTextEditor ("name")->setText (c.typed);
-        ASSERT_TRUE (f.browser->dismissDialog (1).wasOk()) << c.typed;
+        f.browser->dialogs().doSave (true);
+        f.browser->dialogs().getDialog()->getTextEditor ("name")->setText (c.typed);
+        ASSERT_TRUE (f.browser->dialogs().dismissDialog (1).wasOk()) << c.typed;
         const int at = f.indexOf (c.listed);
         ASSERT_GE (at, 0) << c.listed;
         EXPECT_TRUE (juce::File (f.manager->getEntries()[(size_t) at].file).existsAsFile());
@@ -652,9 +652,9 @@ TEST (PresetBrowser, NamesThatAreNoFileNamesAreMadeIntoOnesAndListedUnderThem)
 
     for (const auto* nothing : { "...", " / ", "\"*?" })
     {
-        f.browser->doSave (true);
-        f.browser->getDialog()->getTextEditor ("name")->setText (nothing);
-        EXPECT_EQ (f.browser->dismissDialog (1).getErrorMessage(), "The preset needs a name.") << nothing;
+        f.browser->dialogs().doSave (true);
+        f.browser->dialogs().getDialog()->getTextEditor ("name")->setText (nothing);
+        EXPECT_EQ (f.browser->dialogs().dismissDialog (1).getErrorMessage(), "The preset needs a name.") << nothing;
         f.closeBoxes();
     }
     EXPECT_EQ (f.userFiles().size(), (int) std::size (cases));
@@ -693,7 +693,7 @@ TEST (PresetBrowserPicture, OverThePanelWithASearchInProgress)
 {
     TaviProcessor processor;
     auto ed = tavi::test::openOn (processor);
-    ed->getPresetNameButton().triggerClick();
+    ed->getPresetField().name.triggerClick();
     tavi::test::pumpMessages (20);
     auto& b = ed->getBrowser();
     ASSERT_TRUE (b.isVisible());

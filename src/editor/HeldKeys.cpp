@@ -1,24 +1,18 @@
-// P, F, N and V work as held modifiers while the pointer is over the panel. They are
-// read by polling the keyboard, not from key events, so a key held down while the
-// pointer moves in from elsewhere still counts, and one let go outside is noticed on
-// the way back.
+#include "editor/HeldKeys.h"
 
-#include "editor/TaviEditor.h"
+#include "params/ParamTable.h"
 
-#include <climits>
-
-using namespace tavi;
-using namespace tavi::panel;
-
+namespace tavi::panel
+{
 namespace
 {
 // A tap of P up to this long latches lock mode; a longer hold is a momentary lock.
 constexpr juce::int64 kLockTapMs = 350;
 } // namespace
 
-TaviEditor::HeldKeySource TaviEditor::systemKeys()
+HeldKeys::Source HeldKeys::systemKeys()
 {
-    HeldKeySource s;
+    Source s;
     s.isDown = [] (juce::juce_wchar key) {
         return juce::KeyPress::isKeyCurrentlyDown ((int) juce::CharacterFunctions::toUpperCase (key))
             || juce::KeyPress::isKeyCurrentlyDown ((int) juce::CharacterFunctions::toLowerCase (key));
@@ -34,73 +28,73 @@ TaviEditor::HeldKeySource TaviEditor::systemKeys()
     return s;
 }
 
-void TaviEditor::setHeldKeySource (HeldKeySource source)
+HeldKeys::HeldKeys (PanelContext& panelContext, SequenceCommands& sequenceCommands, const TrigRow& row)
+    : context (panelContext), commands (sequenceCommands), trigRow (row)
 {
-    heldKeys = std::move (source);
 }
 
-bool TaviEditor::pollHeldKeys()
+bool HeldKeys::poll()
 {
     // F: held means latched, for as long as it is held.
-    if (const bool f = heldKeys.isDown ('F'); f != functionHeld)
+    if (const bool f = keys.isDown ('F'); f != functionHeld)
     {
-        functionHeld = functionLatched = f;
-        funcKey.setLit (f);
-        refreshSeq(); // the transport keys show their second functions
+        functionHeld = f;
+        context.setFunction (f);
+        context.refreshSeq(); // the transport keys show their second functions
     }
 
     // N and V: reach for the trig under the pointer; the row takes no clicks meanwhile.
     auto follow = [this] (juce::juce_wchar key, bool& held, Grab kind) {
-        const bool down = heldKeys.isDown (key);
+        const bool down = keys.isDown (key);
         if (down == held)
             return;
         held = down;
         if (down)
-            beginKeyGrab (kind);
+            beginGrab (kind);
         else if (grab.kind == kind)
             grab = {};
-        refreshSeq();
+        context.refreshSeq();
     };
     follow ('N', noteKeyHeld, Grab::note);
     follow ('V', velocityKeyHeld, Grab::velocity);
 
     // P: a tap latches lock mode, a hold is a lock for as long as it is held.
-    const bool p = heldKeys.isDown ('P');
-    const auto now = heldKeys.now();
+    const bool p = keys.isDown ('P');
+    const auto now = keys.now();
     if (p == lockKeyHeld)
         return false;
     lockKeyHeld = p;
     if (p)
     {
         lockKeyPressTime = now;
-        lockWasOnAtPress = lockOn;
-        if (! lockOn)
-            setLockOn (true);
+        lockWasOnAtPress = context.lockOn;
+        context.setLock (true);
         return true;
     }
     if (now - lockKeyPressTime <= kLockTapMs && ! lockWasOnAtPress)
         return true; // a tap: lock mode stays on
-    setLockOn (false);
+    context.setLock (false);
     return true;
 }
 
-void TaviEditor::beginKeyGrab (Grab kind)
+void HeldKeys::beginGrab (Grab kind)
 {
     grab = {};
-    if (muteMode || patternMode)
+    if (context.muteMode || context.patternMode)
         return;
 
-    const auto screenPos = heldKeys.pointer();
+    const auto screenPos = keys.pointer();
     const int slot = trigRow.trigAt (trigRow.getLocalPoint (nullptr, screenPos));
     if (slot < 0)
         return;
-    const int s = slot + 16 * trigPage;
+    const int s = slot + 16 * context.trigPage;
     if (s > kNumSteps - 1)
         return;
 
     bool ok = false;
-    link.readSequence ([&] (const SeqData& seq) {
-        const auto& st = seq.tracks[armedTrack].steps[s];
+    const int track = context.track();
+    context.link.readSequence ([&] (const SeqData& seq) {
+        const auto& st = seq.tracks[track].steps[s];
         if (st.trig == 0 || st.notes[0] < 0)
             return;
         grab.startNote = st.notes[0];
@@ -114,31 +108,32 @@ void TaviEditor::beginKeyGrab (Grab kind)
     grab.startY = (int) screenPos.y;
 }
 
-void TaviEditor::updateGrab()
+void HeldKeys::updateGrab()
 {
     if (grab.kind == Grab::none)
     {
         if (noteKeyHeld || velocityKeyHeld)
-            beginKeyGrab (noteKeyHeld ? Grab::note : Grab::velocity);
+            beginGrab (noteKeyHeld ? Grab::note : Grab::velocity);
         return;
     }
-    if (grab.step / 16 != trigPage)
+    if (grab.step / 16 != context.trigPage)
         return; // it moves again once its page is shown
 
-    const int dy = grab.startY - (int) heldKeys.pointer().y; // up is positive
+    const int dy = grab.startY - (int) keys.pointer().y; // up is positive
     const bool note = grab.kind == Grab::note;
-    const int value = note ? juce::jlimit (0, 127, grab.startNote + dy / 7 * (heldKeys.shift() ? 12 : 1))
+    const int value = note ? juce::jlimit (0, 127, grab.startNote + dy / 7 * (keys.shift() ? 12 : 1))
                            : juce::jlimit (1, 127, grab.startVelocity + dy / 2);
     if (value == grab.lastValue)
         return;
     grab.lastValue = value;
-    editStep (grab.step, [note, value] (Step& st) {
+    commands.editStep (grab.step, [note, value] (Step& st) {
         if (note)
             st.notes[0] = (int8_t) value;
         else
             st.velocity = (uint8_t) value;
     });
-    setHint ((note ? "note " + noteName (value) : "velocity " + juce::String (value)) + " on step "
+    context.hint ((note ? "note " + noteName (value) : "velocity " + juce::String (value)) + " on step "
              + juce::String (grab.step + 1));
-    refreshScreen();
+    context.refreshScreen();
 }
+} // namespace tavi::panel

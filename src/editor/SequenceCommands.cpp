@@ -1,0 +1,313 @@
+#include "editor/SequenceCommands.h"
+
+#include "editor/Randomiser.h"
+#include "editor/panel/TransportKeys.h"
+#include "params/ParamTable.h"
+
+namespace tavi::panel
+{
+SequenceCommands::SequenceCommands (PanelContext& panelContext) : context (panelContext), link (panelContext.link) {}
+
+void SequenceCommands::editStep (int step, const std::function<void (Step&)>& edit)
+{
+    if (step < 0 || step > kNumSteps - 1)
+        return;
+    const int track = context.track();
+    link.editSequence ([&] (SeqData& seq) { edit (seq.tracks[track].steps[step]); });
+    context.refreshSeq();
+}
+
+void SequenceCommands::editArmedTrack (const std::function<void (Track&)>& edit)
+{
+    const int track = context.track();
+    link.editSequence ([&] (SeqData& seq) { edit (seq.tracks[track]); });
+    context.refreshSeq();
+    context.refreshScreen();
+}
+
+void SequenceCommands::editSelectedStep (const std::function<void (Step&)>& edit)
+{
+    if (context.selectedStep > kNumSteps - 1)
+        return;
+    const int s = std::max (context.selectedStep, 0);
+    const int track = context.track();
+    const int note = juce::jlimit (0, 127, link.display().lastNote);
+    link.editSequence ([&] (SeqData& seq) {
+        auto& st = seq.tracks[track].steps[s];
+        if (st.isEmpty())
+        {
+            st.trig = 1;
+            st.notes[0] = (int8_t) note;
+            st.notes[1] = st.notes[2] = st.notes[3] = -1;
+            st.velocity = 100;
+        }
+        edit (st);
+    });
+    context.selectedStep = s;
+    context.refreshSeq();
+    context.refreshScreen();
+}
+
+void SequenceCommands::trigClear (int slot)
+{
+    const int s = slot + 16 * context.trigPage;
+    if (s < 0 || s > kNumSteps - 1)
+        return;
+    editStep (s, [] (Step& st) { steps::clear (st); });
+    if (s == context.selectedStep)
+        context.deselect();
+    context.refreshSeq();
+}
+
+void SequenceCommands::copyStep (int step)
+{
+    if (step >= 0 && step < kNumSteps)
+        stepClipboard = link.step (context.track(), step);
+}
+
+void SequenceCommands::pasteStep (int step)
+{
+    if (stepClipboard.has_value())
+    {
+        const auto copy = *stepClipboard;
+        editStep (step, [&copy] (Step& st) { st = copy; });
+    }
+}
+
+void SequenceCommands::copyTrack()
+{
+    const int track = context.track();
+    auto image = std::make_unique<TrackImage>();
+    link.readSequence ([&] (const SeqData& seq) { *image = TrackImage::of (seq.tracks[track]); });
+    trackClipboard = std::move (image);
+}
+
+void SequenceCommands::snapshotTrack (int track, const char* label)
+{
+    auto image = std::make_shared<TrackImage>();
+    link.readSequence ([&] (const SeqData& seq) { *image = TrackImage::of (seq.tracks[track]); });
+    context.remember (label, [this, track, image] {
+        context.deselect();
+        link.editSequence ([&] (SeqData& seq) { image->writeTo (seq.tracks[track]); });
+    });
+}
+
+void SequenceCommands::pasteTrack()
+{
+    if (trackClipboard == nullptr)
+        return;
+    // Track, pattern and undo commands let the held step go first.
+    context.deselect();
+    const int track = context.track();
+    snapshotTrack (track, "PASTE TRACK");
+    link.editSequence ([&] (SeqData& seq) { trackClipboard->writeTo (seq.tracks[track]); });
+    context.refreshSeq();
+    context.refreshScreen();
+}
+
+void SequenceCommands::clearTrack()
+{
+    context.deselect();
+    const int track = context.track();
+    snapshotTrack (track, "CLEAR TRACK");
+    link.editSequence ([&] (SeqData& seq) {
+        for (auto& st : seq.tracks[track].steps)
+            steps::clear (st);
+    });
+    context.refreshSeq();
+    context.refreshScreen();
+}
+
+//==============================================================================
+void SequenceCommands::randomise (bool oneTrack)
+{
+    if (context.functionLatched)
+        context.setFunction (false);
+    const auto key = pickRandomKey (random);
+
+    auto before = std::make_shared<SeqData>();
+    link.readSequence ([&before] (const SeqData& seq) { *before = seq; });
+    context.remember ("RANDOM", [this, before] {
+        context.deselect();
+        link.editSequence ([&before] (SeqData& seq) { seq = *before; });
+    });
+
+    const LockSource params {
+        [this] (int p) { return link.paramValue (p); },
+        [this] (int p) {
+            auto* param = link.parameter (p);
+            return param != nullptr ? param->getNormalisableRange() : juce::NormalisableRange<float> (0.0f, 1.0f);
+        },
+    };
+    const RandomKey in { key.root, key.scale, key.scaleCount };
+
+    // Built aside and copied in at once, so the audio thread never plays half a throw.
+    if (! oneTrack)
+    {
+        auto thrown = std::make_unique<SeqData>();
+        for (int t = 0; t < kNumTracks; ++t)
+            randomiseTrack (thrown->tracks[t], t, in, random, params);
+        link.editSequence ([&] (SeqData& seq) { seq = *thrown; });
+        context.hint ("random: the whole pattern, FUNC for one track");
+    }
+    else
+    {
+        const int t = context.track();
+        auto thrown = std::make_unique<Track>();
+        randomiseTrack (*thrown, t, in, random, params);
+        const auto image = std::make_unique<TrackImage> (TrackImage::of (*thrown));
+        link.editSequence ([&] (SeqData& seq) { image->writeTo (seq.tracks[t]); });
+        context.hint ("random: track " + juce::String (t + 1));
+    }
+
+    context.deselect();
+    context.refreshSeq();
+    context.refreshScreen();
+}
+
+//==============================================================================
+void SequenceCommands::secondFunction (int key)
+{
+    const int s = context.selectedStep;
+    const bool step = s >= 0 && s < kNumSteps;
+    const auto what = step ? "step " + juce::String (s + 1) : "track " + juce::String (context.track() + 1);
+    if (key == TransportKeys::play)
+    {
+        if (step)
+            trigClear (s - 16 * context.trigPage);
+        else
+            clearTrack();
+        context.hint ("cleared " + what);
+    }
+    else if (key == TransportKeys::stop)
+    {
+        if (step)
+            pasteStep (s);
+        else
+            pasteTrack();
+        context.hint ("pasted " + what);
+    }
+    else if (key == TransportKeys::rec)
+    {
+        if (step)
+            copyStep (s);
+        else
+            copyTrack();
+        context.hint ("copied " + what);
+    }
+    context.setFunction (false);
+    context.refreshSeq();
+    context.refreshScreen();
+}
+
+void SequenceCommands::pickPatternSlot (int slot)
+{
+    const int p = 16 * context.bank + juce::jlimit (0, 15, slot);
+    context.deselect();
+    link.selectPattern (p);
+    const auto d = link.display();
+    context.hint (d.currentPattern == p ? "pattern " + patternName (p)
+                                        : "pattern " + patternName (p) + " when this one comes round");
+    context.refreshSeq();
+    context.refreshScreen();
+}
+
+//==============================================================================
+juce::PopupMenu SequenceCommands::stepMenu (int s)
+{
+    const auto st = link.step (context.track(), s);
+    const bool trig = st.trig != 0;
+    const int last = juce::jlimit (0, 127, link.display().lastNote);
+    // Every item ends in a refresh of the row, as a click on it does.
+    auto edit = [this, s] (std::function<void (Step&)> f) {
+        return [this, s, f] {
+            editStep (s, f);
+            context.refreshSeq();
+        };
+    };
+    auto then = [this] (std::function<void()> f) {
+        return [this, f] {
+            f();
+            context.refreshSeq();
+        };
+    };
+
+    juce::PopupMenu m;
+    m.addSectionHeader ("Step " + juce::String (s + 1));
+    m.addItem ("Note trig", true, trig, edit ([last] (Step& x) { steps::toggleTrig (x, last); }));
+    m.addItem ("Accent", trig, trig && st.accent != 0, edit ([] (Step& x) { steps::toggleAccent (x); }));
+    m.addItem ("Lock trig (locks, no note)", true, st.lockTrig != 0, edit ([] (Step& x) { steps::toggleLockTrig (x); }));
+    m.addSeparator();
+    m.addItem ("Set the note from the last key played (" + noteName (last) + ")", then ([this, s, last] {
+                   editStep (s, [last] (Step& x) { steps::setNote (x, last); });
+                   setPaintNote (context.track(), last);
+               }));
+    m.addItem ("Clear the locks", st.lockCount > 0, false, edit ([] (Step& x) { x.lockCount = 0; }));
+    m.addItem ("Clear the step", trig || st.lockTrig != 0 || st.lockCount > 0, false,
+               then ([this, s] { trigClear (s - 16 * context.trigPage); }));
+    m.addSeparator();
+    m.addItem ("Copy this step", then ([this, s] { copyStep (s); }));
+    m.addItem ("Paste onto this step", hasStepClipboard(), false, then ([this, s] { pasteStep (s); }));
+    m.addSeparator();
+    m.addItem ("Copy the whole track", then ([this] { copyTrack(); }));
+    m.addItem ("Paste the whole track", hasTrackClipboard(), false, then ([this] { pasteTrack(); }));
+    m.addItem ("Clear the whole track", then ([this] { clearTrack(); }));
+    if (context.hasUndo())
+        m.addItem ("Undo " + context.undoLabel().toLowerCase(), then ([this] { undoLast(); }));
+    return m;
+}
+
+juce::PopupMenu SequenceCommands::trackMenu (int k)
+{
+    bool on = true;
+    link.readSequence ([&] (const SeqData& seq) { on = seq.tracks[juce::jlimit (0, kNumTracks - 1, k)].on == 1; });
+    auto then = [this] (std::function<void()> f) {
+        return [this, f] {
+            f();
+            context.refreshSeq();
+            context.refreshScreen();
+        };
+    };
+
+    juce::PopupMenu m;
+    m.addSectionHeader ("Track " + juce::String (k + 1));
+    m.addItem (on ? "Mute this track" : "Unmute this track", then ([this, k] { link.toggleMute (k); }));
+    m.addSeparator();
+    m.addSectionHeader ("Its steps");
+    m.addItem ("Copy the track", then ([this] { copyTrack(); }));
+    m.addItem ("Paste onto this track", hasTrackClipboard(), false, then ([this] { pasteTrack(); }));
+    m.addItem ("Clear the track", then ([this] { clearTrack(); }));
+    m.addSeparator();
+    m.addSectionHeader ("Its sound");
+    m.addItem ("Copy the sound", then ([this, k] { copySoundFrom (k); }));
+    m.addItem ("Paste the sound onto this track", soundSource >= 0 && soundSource != k, false,
+               then ([this, k] { pasteSoundOnto (k); }));
+    if (context.hasUndo())
+    {
+        m.addSeparator();
+        m.addItem ("Undo " + context.undoLabel().toLowerCase(), then ([this] { undoLast(); }));
+    }
+    return m;
+}
+
+void SequenceCommands::copySoundFrom (int track)
+{
+    soundSource = track;
+    context.hint ("copied the sound of track " + juce::String (track + 1));
+}
+
+void SequenceCommands::pasteSoundOnto (int k)
+{
+    if (soundSource < 0 || soundSource == k)
+        return;
+    const auto row = link.kitRow (k);
+    context.remember ("PASTE SOUND", [this, k, row] {
+        if (k < 0 || k >= kNumTracks)
+            return;
+        context.deselect();
+        link.setKitRow (k, row);
+    });
+    link.pasteSound (soundSource, k);
+    context.hint ("pasted the sound of track " + juce::String (soundSource + 1) + " onto track " + juce::String (k + 1));
+}
+} // namespace tavi::panel
