@@ -7,6 +7,7 @@
 
 #include "../core/SeqPlayer.h"
 #include "EditorDrive.h"
+#include "PanelDrive.h"
 #include "PanelMouse.h"
 #include "PanelShot.h"
 #include "PlayingThread.h"

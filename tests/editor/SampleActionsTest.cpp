@@ -522,11 +522,16 @@ TEST (SampleActions, KeyMapKeyboardAuditionsAndZoneBarsDragTheirEdges)
     EXPECT_TRUE (in.heldNotes().empty());
 
     // One wide zone left: drag its middle up two octaves, then its high edge, then its root.
-    auto& zones = in.data().zones;
-    zones.resize (1);
-    zones[0].keyLow = 48;
-    zones[0].keyHigh = 59;
-    zones[0].root = 48;
+    const auto& zones = in.data().zones;
+    auto setZone = [&in] (int low, int high, int root) {
+        in.edit ([=] (SampleData& d) {
+            d.zones.resize (1);
+            d.zones[0].keyLow = low;
+            d.zones[0].keyHigh = high;
+            d.zones[0].root = root;
+        });
+    };
+    setZone (48, 59, 48);
     in.ed->screenArea().refresh();
     test::shoot (screen);
     // The panel's screen leaves the rows a strip a few pixels high under the keyboard.
@@ -541,9 +546,7 @@ TEST (SampleActions, KeyMapKeyboardAuditionsAndZoneBarsDragTheirEdges)
     EXPECT_EQ (in.active()[0].keyLow, 72);
 
     // A wide zone pulled far past the top keeps its width: high stops at 127.
-    zones[0].keyLow = 60;
-    zones[0].keyHigh = 100;
-    zones[0].root = 64;
+    setZone (60, 100, 64);
     in.ed->screenArea().refresh();
     const float inside = whiteKeyX (62);
     test::press (screen, { inside, rowY });
@@ -552,9 +555,7 @@ TEST (SampleActions, KeyMapKeyboardAuditionsAndZoneBarsDragTheirEdges)
     EXPECT_EQ (std::tuple (zones[0].keyLow, zones[0].keyHigh, zones[0].root), std::tuple (87, 127, 91));
 
     // Move back down, then grab the high edge and pull it in by a white key.
-    zones[0].keyLow = 48;
-    zones[0].keyHigh = 59;
-    zones[0].root = 53;
+    setZone (48, 59, 53);
     in.ed->screenArea().refresh();
     const float highEdge = keys.keyRight (59) - 2.0f;
     test::press (screen, { highEdge, rowY });

@@ -7,6 +7,7 @@
 
 #include <cstring>
 
+#include "PanelDrive.h"
 #include "PanelMouse.h"
 #include "core/PluginProcessor.h"
 #include "editor/PanelZoom.h"

@@ -381,7 +381,7 @@ TEST (PanelLife, OpensAndClosesWhileTheAudioThreadRenders)
         auto* panel = dynamic_cast<TaviEditor*> (ed.get());
         ASSERT_NE (panel, nullptr);
         panel->pollProcessor();
-        test::click (*panel->getPageKeys()[(size_t) (i % 6)]);
+        test::click (*panel->screenArea().getPageKeys()[(size_t) (i % 6)]);
         panel->pollProcessor();
         p.editorBeingDeleted (ed.get()); // as a host does before closing the window
     }

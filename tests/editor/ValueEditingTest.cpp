@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "MessagePump.h"
+#include "PanelDrive.h"
 #include "PanelMouse.h"
 #include "core/PluginProcessor.h"
 #include "editor/Pages.h"
