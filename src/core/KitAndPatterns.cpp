@@ -163,6 +163,8 @@ void TaviProcessor::replacePatternSlots (PatternSlots& slots, int current)
         }
     }
 
+    patternLoads.fetch_add (1);
+
     // No stored pattern to play: what is live becomes the current pattern.
     if (stash)
     {

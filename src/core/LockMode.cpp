@@ -9,6 +9,7 @@
 // for host automation) and only takes seqLock for the short step update.
 
 #include "core/PluginProcessor.h"
+#include "persistence/PresetManager.h"
 #include "dsp/Thresholds.h"
 
 #include <cmath>
@@ -95,7 +96,7 @@ void TaviProcessor::removeLock (int step, int paramIndex)
 
 void TaviProcessor::parameterChanged (const juce::String& parameterID, float newValue)
 {
-    if (suppressLockWrites.load())
+    if (suppressLockWrites.load() || PresetManager::isWritingPreset())
         return;
 
     const int index = paramIndex (parameterID);

@@ -171,6 +171,8 @@ public:
     std::atomic<int> currentPattern { 0 };
     std::atomic<int> queuedPattern { -1 };
     std::atomic<bool> sequencerRunning { false }; // the sequencer's state after the last block
+    // Counts loads that replace every pattern (a state, a preset): the panel's undo ends there.
+    std::atomic<int> patternLoads { 0 };
 
     // Lock writing from the panel.
     std::atomic<int> lockStep { -1 };

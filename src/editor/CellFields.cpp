@@ -25,6 +25,7 @@ void bar (Record& r, juce::String text, float fraction)
 void action (Record& r)
 {
     r.valueText = "press";
+    r.action = true;
 }
 
 juce::String loopName (LoopMode mode)
@@ -151,6 +152,7 @@ FieldBehaviour Fields::of (Field field) const
                         for (int sw : { (int) pid::subOn, (int) pid::h1On, (int) pid::noiseOn })
                             on += c.link.paramValue (sw) > 0.5f ? 1 : 0;
                         bar (r, on == 0 ? juce::String ("none") : juce::String (on) + " on", (float) on / 7.0f);
+                        r.action = true; // it counts the sources and a press turns them off
                     },
                      {}, [&s] { s.silenceOtherSources(); } };
 

@@ -25,7 +25,14 @@ HeldKeys::Source HeldKeys::systemKeys()
     };
     s.shift = [] { return juce::ModifierKeys::getCurrentModifiersRealtime().isShiftDown(); };
     s.now = [] { return (juce::int64) juce::Time::getMillisecondCounter(); };
+    s.typing = [] { return dynamic_cast<juce::TextEditor*> (juce::Component::getCurrentlyFocusedComponent()) != nullptr; };
     return s;
+}
+
+bool HeldKeys::isDown (juce::juce_wchar key) const
+{
+    // While a text field has the keyboard every held key reads as let go.
+    return ! (keys.typing && keys.typing()) && keys.isDown (key);
 }
 
 HeldKeys::HeldKeys (PanelContext& panelContext, SequenceCommands& sequenceCommands, const TrigRow& row)
@@ -36,7 +43,7 @@ HeldKeys::HeldKeys (PanelContext& panelContext, SequenceCommands& sequenceComman
 bool HeldKeys::poll()
 {
     // F: held means latched, for as long as it is held.
-    if (const bool f = keys.isDown ('F'); f != functionHeld)
+    if (const bool f = isDown ('F'); f != functionHeld)
     {
         functionHeld = f;
         context.setFunction (f);
@@ -45,7 +52,7 @@ bool HeldKeys::poll()
 
     // N and V: reach for the trig under the pointer; the row takes no clicks meanwhile.
     auto follow = [this] (juce::juce_wchar key, bool& held, Grab kind) {
-        const bool down = keys.isDown (key);
+        const bool down = isDown (key);
         if (down == held)
             return;
         held = down;
@@ -59,7 +66,7 @@ bool HeldKeys::poll()
     follow ('V', velocityKeyHeld, Grab::velocity);
 
     // P: a tap latches lock mode, a hold is a lock for as long as it is held.
-    const bool p = keys.isDown ('P');
+    const bool p = isDown ('P');
     const auto now = keys.now();
     if (p == lockKeyHeld)
         return false;

@@ -28,6 +28,8 @@ public:
         std::function<juce::Point<float>()> pointer;
         std::function<bool()> shift;
         std::function<juce::int64()> now;
+        // A text field has the keyboard: its letters are typing, not held keys.
+        std::function<bool()> typing;
     };
     static Source systemKeys();
 
@@ -53,6 +55,8 @@ public:
     bool blocksRow() const noexcept { return noteKeyHeld || velocityKeyHeld; }
 
 private:
+    bool isDown (juce::juce_wchar key) const;
+
     PanelContext& context;
     SequenceCommands& commands;
     const TrigRow& trigRow;

@@ -83,22 +83,64 @@ void PanelContext::setPatternMode (bool on)
     modesChanged();
 }
 
-void PanelContext::remember (const juce::String& label, std::function<void()> restore)
+int PanelContext::remember (const juce::String& label, std::function<void()> swap)
 {
-    undoText = label;
-    undoRestore = std::move (restore);
+    redos.clear();
+    if ((int) undos.size() >= kUndoLevels)
+        undos.erase (undos.begin());
+    undos.push_back ({ label, std::move (swap), nextId, juce::Time::getMillisecondCounter() });
+    return nextId++;
+}
+
+bool PanelContext::canExtend (int id, int ms) const
+{
+    return ! undos.empty() && undos.back().id == id && juce::Time::getMillisecondCounter() - undos.back().time <= (juce::uint32) ms;
+}
+
+void PanelContext::extend (int id, const juce::String& label)
+{
+    if (undos.empty() || undos.back().id != id)
+        return;
+    undos.back().label = label;
+    undos.back().time = juce::Time::getMillisecondCounter();
+    redos.clear();
+}
+
+bool PanelContext::travel (std::vector<Change>& from, std::vector<Change>& to, const char* done)
+{
+    if (from.empty())
+        return false;
+    auto change = std::move (from.back());
+    from.pop_back();
+    change.swap();
+    hint (juce::String (done) + change.label.toLowerCase());
+    to.push_back (std::move (change));
+    refreshSeq();
+    refreshScreen();
+    return true;
 }
 
 bool PanelContext::undo()
 {
-    if (undoRestore == nullptr)
-        return false;
-    const auto restore = std::move (undoRestore);
-    undoRestore = nullptr;
-    restore();
-    hint ("undone: " + undoText.toLowerCase());
-    refreshSeq();
-    refreshScreen();
-    return true;
+    return travel (undos, redos, "undone: ");
+}
+
+bool PanelContext::redo()
+{
+    return travel (redos, undos, "redone: ");
+}
+
+void PanelContext::forgetHistory()
+{
+    undos.clear();
+    redos.clear();
+}
+
+void PanelContext::followLoads (const ProcessorLink::Display& d)
+{
+    if (seenLoads >= 0 && (d.patternLoads != seenLoads || d.currentPattern != seenPattern))
+        forgetHistory();
+    seenLoads = d.patternLoads;
+    seenPattern = d.currentPattern;
 }
 } // namespace tavi::panel

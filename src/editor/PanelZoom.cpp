@@ -17,9 +17,14 @@ int fittingZoom (juce::Rectangle<int> userArea) noexcept
 {
     int chosen = kZoomPercents.front();
     for (int z : kZoomPercents)
-        if (z <= 100 && kPanelWidth * z <= userArea.getWidth() * 100 && kPanelHeight * z <= userArea.getHeight() * 100)
+        if (z <= 100 && zoomFits (z, userArea))
             chosen = z;
     return chosen;
+}
+
+bool zoomFits (int percent, juce::Rectangle<int> userArea) noexcept
+{
+    return kPanelWidth * percent <= userArea.getWidth() * 100 && kPanelHeight * percent <= userArea.getHeight() * 100;
 }
 
 ZoomSetting::ZoomSetting (juce::File f) : file (std::move (f)) {}

@@ -22,6 +22,8 @@ int snapZoom (int percent) noexcept;
 // The first opening: the largest offered scale that fits the display's user area,
 // never above 100 % (a larger panel is the user's choice, not ours).
 int fittingZoom (juce::Rectangle<int> userArea) noexcept;
+// Whether the panel at this scale fits the display's user area whole.
+bool zoomFits (int percent, juce::Rectangle<int> userArea) noexcept;
 
 class ZoomSetting
 {

@@ -41,6 +41,7 @@ ProcessorLink::Display ProcessorLink::display() const noexcept
     d.stepCursor = p.stepCursor.load();
     d.lastNote = p.lastNote.load (relaxed);
     d.learning = p.midiMap.learning();
+    d.patternLoads = p.patternLoads.load();
     return d;
 }
 
@@ -151,6 +152,7 @@ bool ProcessorLink::copyPattern (int index, SeqData& out) const
 }
 
 double ProcessorLink::sampleRate() const noexcept { return processor.getSampleRate(); }
+bool ProcessorLink::isStandalone() const noexcept { return processor.wrapperType == juce::AudioProcessor::wrapperType_Standalone; }
 
 void ProcessorLink::stashLivePattern() { processor.stashLivePattern(); }
 void ProcessorLink::toggleMute (int track) { processor.toggleMute (track); }

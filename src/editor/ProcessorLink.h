@@ -63,6 +63,7 @@ public:
         int stepCursor = 0;
         int lastNote = 60;
         int learning = -1; // the parameter waiting for a controller, -1 when none
+        int patternLoads = 0; // grows with every load of a state or a preset
 
         bool operator== (const Display&) const = default;
     };
@@ -100,6 +101,8 @@ public:
     bool copyPattern (int index, SeqData& out) const;
     // The rate the host plays at, 0 before it has prepared the processor.
     double sampleRate() const noexcept;
+    // Running as the Standalone application, with no host around it.
+    bool isStandalone() const noexcept;
     void stashLivePattern();
     void toggleMute (int track);
     void armTrack (int track);

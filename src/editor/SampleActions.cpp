@@ -95,6 +95,7 @@ void SampleActions::loadSample (const juce::String& path)
         SampleZone one;
         one.path = path.toStdString();
         one.name = zoneName (path);
+        rememberZones ("LOAD SAMPLE");
         link.editSampleData ([&one] (SampleData& data) {
             data.zones = { one };
             data.sliceSourcePath.clear();
@@ -193,12 +194,18 @@ void SampleActions::sliceSample()
     }
     const auto path = zones.front().path;
     withDecoded (juce::String (path), [this, path] (SampleRef sample) {
-        const auto starts = ready (sample) ? detectSlices (*sample, slices) : std::vector<int64_t>();
+        if (! ready (sample))
+        {
+            context.hint ("could not read " + fileNameOf (path));
+            return;
+        }
+        const auto starts = detectSlices (*sample, slices);
         if (starts.empty())
         {
             context.hint ("slicing failed");
             return;
         }
+        rememberZones ("SLICE");
         std::vector<SampleZone> list;
         const int n = (int) starts.size();
         for (int i = 0; i < n; ++i)
@@ -265,12 +272,21 @@ void SampleActions::cleanSampleVoice()
 }
 
 //==============================================================================
-void SampleActions::rememberZones (const char* label)
+void SampleActions::rememberZones (const juce::String& label)
 {
-    context.remember (label, [this, zones = link.sampleData().zones, index = zone] {
-        link.editSampleData ([&zones] (SampleData& data) { data.zones = zones; });
-        const int count = (int) zones.size();
-        zone = count > 0 ? juce::jlimit (0, count - 1, index) : 0;
+    // The whole key map with its slices and the selected zone, swapped with what is live.
+    struct Kept
+    {
+        SampleData data;
+        int zone = 0;
+    };
+    auto kept = std::make_shared<Kept> (Kept { link.sampleData(), zone });
+    context.remember (label, [this, kept] {
+        const Kept now { link.sampleData(), zone };
+        link.editSampleData ([&kept] (SampleData& data) { data = kept->data; });
+        const int count = (int) kept->data.zones.size();
+        zone = count > 0 ? juce::jlimit (0, count - 1, kept->zone) : 0;
+        *kept = now;
         dropShownAudio();
     });
 }
@@ -310,6 +326,7 @@ bool SampleActions::mapAreaDown (juce::Point<int> at)
     mapStartHigh = pressed.keyHigh;
     mapStartRoot = pressed.root;
     mapPressNote = keys.noteAt (x);
+    mapDragRemembered = false;
 
     // The root's edge wins over the zone's own edges; a narrow zone keeps a grip of at
     // least 5 pixels at each end and a wide one at most 12.
@@ -371,6 +388,11 @@ void SampleActions::mapAreaDrag (juce::Point<int> at)
     const auto& was = zones[(size_t) zone];
     if (std::tuple (was.keyLow, was.keyHigh, was.root) == std::tuple (moved.keyLow, moved.keyHigh, moved.root))
         return;
+    if (! mapDragRemembered)
+    {
+        rememberZones ("ZONE " + juce::String (zone + 1));
+        mapDragRemembered = true;
+    }
     link.editSampleData ([this, &moved] (SampleData& data) { data.zones[(size_t) zone] = moved; });
     refreshScreen();
 }
@@ -430,6 +452,13 @@ void SampleActions::editZone (const std::function<void (SampleZone&)>& edit)
 {
     if (zone < 0 || zone >= zoneCount())
         return;
+    // A run of movements on one zone's fields is one entry.
+    if (! (context.canExtend (zoneRunId, 1500) && zoneRunZone == zone))
+    {
+        rememberZones ("ZONE " + juce::String (zone + 1));
+        zoneRunId = context.lastId();
+        zoneRunZone = zone;
+    }
     link.editSampleData ([&] (SampleData& data) { edit (data.zones[(size_t) zone]); });
     refreshScreen();
 }

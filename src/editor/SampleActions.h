@@ -79,7 +79,7 @@ public:
 private:
     void withDecoded (const juce::String& path, std::function<void (SampleRef)> then);
     // The key map before an edit, as the undo puts it back.
-    void rememberZones (const char* label);
+    void rememberZones (const juce::String& label);
     void dropShownAudio();
     void switchSampleOn();
     void play (int note);
@@ -106,9 +106,11 @@ private:
         root
     } mapDrag = MapDrag::none;
     int mapPressNote = 0, mapStartLow = 0, mapStartHigh = 0, mapStartRoot = 0;
+    bool mapDragRemembered = false; // the drag's undo entry is made
     std::unique_ptr<SampleLoader> loader;
     AudioFileChooser audioFileChooser;
     std::unique_ptr<juce::FileChooser> audioChooser;
     std::shared_ptr<bool> token = std::make_shared<bool> (true);
+    int zoneRunId = 0, zoneRunZone = -1; // the newest run of zone edits
 };
 } // namespace tavi::panel

@@ -79,6 +79,8 @@ ScreenArea::ScreenArea (PanelContext& panelContext, SequenceCommands& sequenceCo
     for (int i = 0; i < (int) table.size(); ++i)
     {
         auto key = std::make_unique<Key> (table[(size_t) i].name);
+        key->repeatable = true;
+        key->setTooltip (juce::String (table[(size_t) i].name) + " page: click, and click again for its next subpage");
         key->onClick = [this, i] {
             const int count = (int) pages()[(size_t) i].subpages.size();
             if (i == page && count > 1)
@@ -124,6 +126,7 @@ void ScreenArea::showPage (int index)
     {
         auto chip = std::make_unique<Key> (subs[(size_t) i].name, true);
         chip->onClick = [this, i] { showSub (i); };
+        chip->setTooltip (juce::String (subs[(size_t) i].name) + " subpage: click to show its eight cells");
         const int w = chip->preferredWidth();
         chip->setBounds (x, layout::chipsY, w, layout::chipsH);
         x += w + layout::chipsGap;
@@ -147,7 +150,9 @@ void ScreenArea::showSub (int sub)
     samples.installPainters (shown);
     for (int c = 0; c < 8; ++c)
         bindCell (c, shown);
+    building = true;
     refresh();
+    building = false;
     makeCellControls (shown);
     if (onChildrenChanged)
         onChildrenChanged();
@@ -201,19 +206,40 @@ void ScreenArea::makeCellControls (const Subpage& shown)
                 if (s >= 0)
                     link.removeLock (s, p);
             };
+            knob->getSlider().setTooltip (juce::String (cell.label) + ": drag up or down (shift for fine), wheel, double-click for "
+                                          "the default, right-click for the menu, alt-click or double-click the value to type one");
             knob->setBounds (layout::knobRect (c));
             surface.addAndMakeVisible (*knob);
             knobs[(size_t) c] = std::move (knob);
         }
-        else if (fields[(size_t) c].key && ! records[(size_t) c].empty)
-        {
-            auto key = std::make_unique<Key> (cell.label);
-            key->onClick = [this, c] { pressCell (c); };
-            key->setBounds (layout::cellKeyRect (c));
-            surface.addAndMakeVisible (*key);
-            cellKeys[(size_t) c] = std::move (key);
-        }
     }
+    syncCellKeys (records);
+}
+
+// An action field's key shows while its cell offers something to press. A key is only
+// hidden, never deleted here: its own click may be what changed the cell.
+bool ScreenArea::syncCellKeys (const Screen::CellRecords& records)
+{
+    const auto& shown = currentSub().subpage;
+    bool changed = false;
+    for (int c = 0; c < 8; ++c)
+    {
+        const bool wanted = shown.cells[(size_t) c].param < 0 && fields[(size_t) c].key && ! records[(size_t) c].empty;
+        auto& key = cellKeys[(size_t) c];
+        if (wanted == (key != nullptr && key->isVisible()))
+            continue;
+        changed = true;
+        if (key == nullptr)
+        {
+            key = std::make_unique<Key> (shown.cells[(size_t) c].label);
+            key->onClick = [this, c] { pressCell (c); };
+            key->setTooltip (juce::String (shown.cells[(size_t) c].label) + ": click to do it");
+            key->setBounds (layout::cellKeyRect (c));
+            surface.addChildComponent (*key);
+        }
+        key->setVisible (wanted);
+    }
+    return changed;
 }
 
 void ScreenArea::bindCell (int c, const Subpage& shown)
@@ -265,9 +291,13 @@ void ScreenArea::refresh()
 {
     const auto sub = currentSub();
     screen.setCells (cellRecords());
+    if (! building && syncCellKeys (screen.cells()) && onChildrenChanged)
+        onChildrenChanged();
     samples.refreshDrawing (sub.subpage, context.hintText());
     screen.setFocusCell (focusCell);
-    screen.setStep (context.selectedStep >= 0, std::max (context.selectedStep, 0));
+    // The purple frame means lock mode holds the step; step record shows its own.
+    const bool held = context.lockOn && context.selectedStep >= 0;
+    screen.setStep (held, std::max (context.selectedStep, 0), link.display().recordMode == RecordMode::step);
     if (sub.subpage.kind == SubpageKind::envelopes)
     {
         std::array<float, 8> env {};
@@ -307,9 +337,7 @@ void ScreenArea::pollMarks (const ProcessorLink::Display& d)
 {
     std::array<bool, kNumParams> marks {};
     const int s = d.lockStep;
-    if (s < 0 && context.selectedStep >= 0)
-        context.selectedStep = -1;
-    else if (s >= 0)
+    if (s >= 0)
     {
         const int track = context.track();
         link.readSequence ([&] (const SeqData& seq) {
@@ -319,15 +347,17 @@ void ScreenArea::pollMarks (const ProcessorLink::Display& d)
                     marks[(size_t) st.lockParam[i]] = true;
         });
     }
-    if (marks != lockedParams)
+    std::array<bool, kNumParams> learning {};
+    if (d.learning >= 0 && d.learning < kNumParams)
+        learning[(size_t) d.learning] = true;
+    if (marks != lockedParams || learning != learnMark)
     {
         lockedParams = marks;
+        learnMark = learning;
         for (auto& k : knobs)
             if (k != nullptr)
                 k->repaint();
     }
-    for (int i = 0; i < kNumParams; ++i)
-        learnMark[(size_t) i] = i == d.learning;
 }
 
 //==============================================================================
@@ -421,11 +451,17 @@ void ScreenArea::typeIntoCell (int cell)
         return;
     const int index = cells[(size_t) cell].index;
     const auto label = currentSub().subpage.cells[(size_t) cell].label;
-    auto* window = new juce::AlertWindow (label, {}, juce::MessageBoxIconType::NoIcon);
+    auto* window = new juce::AlertWindow (label, {}, juce::MessageBoxIconType::NoIcon, &surface);
     window->addTextEditor ("v", cells[(size_t) cell].param->getCurrentValueAsText());
     window->addButton ("Set", 1, juce::KeyPress (juce::KeyPress::returnKey));
     window->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
     typingWindow.reset (window);
+    // Inside the panel, over the screen: a host keeps its plug-in windows in front of
+    // stray desktop windows, which would hide the field being typed into.
+    surface.addAndMakeVisible (*window);
+    window->setCentrePosition (layout::screen.getCentre());
+    if (auto* field = window->getTextEditor ("v"))
+        field->selectAll();
     window->enterModalState (true, juce::ModalCallbackFunction::create ([this, alive = std::weak_ptr<bool> (token), index, label] (int result) {
                                  if (alive.expired() || typingWindow == nullptr)
                                      return;
@@ -436,6 +472,8 @@ void ScreenArea::typeIntoCell (int cell)
                                      setTypedValue (index, label, text);
                              }),
                              false);
+    if (auto* field = window->getTextEditor ("v"); field != nullptr && field->isShowing())
+        field->grabKeyboardFocus();
 }
 
 bool ScreenArea::setTypedValue (int index, const juce::String& label, const juce::String& text)

@@ -77,7 +77,12 @@ public:
     std::vector<Key*> getPageKeys() const;
     std::vector<Key*> getChips() const;
     Knob* getKnob (int cell) const noexcept { return knobs[(size_t) cell].get(); }
-    Key* getCellKey (int cell) const noexcept { return cellKeys[(size_t) cell].get(); }
+    // The action key under a cell, while it is offered.
+    Key* getCellKey (int cell) const noexcept
+    {
+        auto* key = cellKeys[(size_t) cell].get();
+        return key != nullptr && key->isVisible() ? key : nullptr;
+    }
 
     // New children were made (a subpage's knobs and keys): the window keeps its overlays
     // above them and its focus order.
@@ -92,6 +97,7 @@ private:
     float dragDivisor (int cell, bool fine) const;
     void showParamMenu (int index);
     void makeCellControls (const Subpage& subpage);
+    bool syncCellKeys (const Screen::CellRecords& records);
 
     PanelContext& context;
     ProcessorLink& link;
@@ -109,6 +115,7 @@ private:
     int page = 0, subpage = 0;
     std::vector<int> subpageOfPage;
     int focusCell = -1;
+    bool building = false; // a subpage's controls are being made
     std::array<bool, kNumParams> lockedParams {};
     std::array<bool, kNumParams> learnMark {};
     std::unique_ptr<juce::AlertWindow> typingWindow;

@@ -1,5 +1,7 @@
 #include "editor/SequenceCommands.h"
 
+#include <cstring>
+
 #include "editor/Randomiser.h"
 #include "editor/panel/TransportKeys.h"
 #include "params/ParamTable.h"
@@ -13,14 +15,67 @@ void SequenceCommands::editStep (int step, const std::function<void (Step&)>& ed
     if (step < 0 || step > kNumSteps - 1)
         return;
     const int track = context.track();
-    link.editSequence ([&] (SeqData& seq) { edit (seq.tracks[track].steps[step]); });
+    Step before, after;
+    link.editSequence ([&] (SeqData& seq) {
+        auto& st = seq.tracks[track].steps[step];
+        before = st;
+        edit (st);
+        after = st;
+    });
+    if (std::memcmp (&before, &after, sizeof (Step)) != 0)
+        rememberStep (track, step, before);
     context.refreshSeq();
+}
+
+// Edits of steps that follow each other closely (a drag across the row, a cell dragged
+// through its values) become one entry that puts every step back as it was.
+void SequenceCommands::rememberStep (int track, int step, const Step& before)
+{
+    constexpr int kRunMs = 1500;
+    if (stepRun != nullptr && context.canExtend (stepRunId, kRunMs))
+    {
+        for (const auto& kept : *stepRun)
+            if (kept.track == track && kept.step == step)
+                return; // the run already holds this step as it was before it began
+        stepRun->push_back ({ track, step, before });
+        context.extend (stepRunId, "STEPS");
+        return;
+    }
+    stepRun = std::make_shared<std::vector<StepState>>();
+    stepRun->push_back ({ track, step, before });
+    stepRunId = context.remember ("STEP " + juce::String (step + 1), [this, run = stepRun] {
+        link.editSequence ([&run] (SeqData& seq) {
+            for (auto& kept : *run)
+                std::swap (kept.state, seq.tracks[kept.track].steps[kept.step]);
+        });
+    });
 }
 
 void SequenceCommands::editArmedTrack (const std::function<void (Track&)>& edit)
 {
     const int track = context.track();
-    link.editSequence ([&] (SeqData& seq) { edit (seq.tracks[track]); });
+    auto before = std::make_shared<TrackSettings>();
+    bool changed = false;
+    link.editSequence ([&] (SeqData& seq) {
+        auto& t = seq.tracks[track];
+        *before = { t.length, t.scale, t.on };
+        edit (t);
+        changed = TrackSettings { t.length, t.scale, t.on } != *before;
+    });
+    if (changed && ! (context.canExtend (trackRunId, 1500) && trackRunTrack == track))
+    {
+        trackRunTrack = track;
+        trackRunId = context.remember ("TRACK " + juce::String (track + 1), [this, track, before] {
+            link.editSequence ([&] (SeqData& seq) {
+                auto& t = seq.tracks[track];
+                const TrackSettings now { t.length, t.scale, t.on };
+                t.length = before->length;
+                t.scale = before->scale;
+                t.on = before->on;
+                *before = now;
+            });
+        });
+    }
     context.refreshSeq();
     context.refreshScreen();
 }
@@ -32,8 +87,10 @@ void SequenceCommands::editSelectedStep (const std::function<void (Step&)>& edit
     const int s = std::max (context.selectedStep, 0);
     const int track = context.track();
     const int note = juce::jlimit (0, 127, link.display().lastNote);
+    Step before, after;
     link.editSequence ([&] (SeqData& seq) {
         auto& st = seq.tracks[track].steps[s];
+        before = st;
         if (st.isEmpty())
         {
             st.trig = 1;
@@ -42,7 +99,10 @@ void SequenceCommands::editSelectedStep (const std::function<void (Step&)>& edit
             st.velocity = 100;
         }
         edit (st);
+        after = st;
     });
+    if (std::memcmp (&before, &after, sizeof (Step)) != 0)
+        rememberStep (track, s, before);
     context.selectedStep = s;
     context.refreshSeq();
     context.refreshScreen();
@@ -88,7 +148,11 @@ void SequenceCommands::snapshotTrack (int track, const char* label)
     link.readSequence ([&] (const SeqData& seq) { *image = TrackImage::of (seq.tracks[track]); });
     context.remember (label, [this, track, image] {
         context.deselect();
-        link.editSequence ([&] (SeqData& seq) { image->writeTo (seq.tracks[track]); });
+        link.editSequence ([&] (SeqData& seq) {
+            const auto now = TrackImage::of (seq.tracks[track]);
+            image->writeTo (seq.tracks[track]);
+            *image = now;
+        });
     });
 }
 
@@ -129,7 +193,7 @@ void SequenceCommands::randomise (bool oneTrack)
     link.readSequence ([&before] (const SeqData& seq) { *before = seq; });
     context.remember ("RANDOM", [this, before] {
         context.deselect();
-        link.editSequence ([&before] (SeqData& seq) { seq = *before; });
+        link.editSequence ([&before] (SeqData& seq) { std::swap (seq, *before); });
     });
 
     const LockSource params {
@@ -181,11 +245,16 @@ void SequenceCommands::secondFunction (int key)
     }
     else if (key == TransportKeys::stop)
     {
-        if (step)
-            pasteStep (s);
+        if (step ? ! hasStepClipboard() : ! hasTrackClipboard())
+            context.hint (step ? "nothing to paste: copy a step first" : "nothing to paste: copy a track first");
         else
-            pasteTrack();
-        context.hint ("pasted " + what);
+        {
+            if (step)
+                pasteStep (s);
+            else
+                pasteTrack();
+            context.hint ("pasted " + what);
+        }
     }
     else if (key == TransportKeys::rec)
     {
@@ -300,14 +369,22 @@ void SequenceCommands::pasteSoundOnto (int k)
 {
     if (soundSource < 0 || soundSource == k)
         return;
-    const auto row = link.kitRow (k);
-    context.remember ("PASTE SOUND", [this, k, row] {
-        if (k < 0 || k >= kNumTracks)
-            return;
-        context.deselect();
-        link.setKitRow (k, row);
-    });
-    link.pasteSound (soundSource, k);
+    changeSound (k, "PASTE SOUND", [this, k] { return link.pasteSound (soundSource, k); });
     context.hint ("pasted the sound of track " + juce::String (soundSource + 1) + " onto track " + juce::String (k + 1));
+}
+
+void SequenceCommands::changeSound (int k, const juce::String& label, const std::function<bool()>& change)
+{
+    if (k < 0 || k >= kNumTracks)
+        return;
+    auto row = std::make_shared<std::array<float, kNumParams>> (link.kitRow (k));
+    if (! change())
+        return;
+    context.remember (label, [this, k, row] {
+        context.deselect();
+        const auto now = link.kitRow (k);
+        link.setKitRow (k, *row);
+        *row = now;
+    });
 }
 } // namespace tavi::panel

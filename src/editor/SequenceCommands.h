@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -40,6 +41,7 @@ public:
     void clearTrack();
     bool hasTrackClipboard() const noexcept { return trackClipboard != nullptr; }
     void undoLast() { context.undo(); }
+    void redoLast() { context.redo(); }
 
     // RAND: a new pattern, or with oneTrack only the armed track, undoable as "RANDOM".
     void randomise (bool oneTrack);
@@ -54,11 +56,28 @@ public:
     int paintNote (int track) const noexcept { return paintNotes[(size_t) juce::jlimit (0, kNumTracks - 1, track)]; }
     void setPaintNote (int track, int note) noexcept { paintNotes[(size_t) juce::jlimit (0, kNumTracks - 1, track)] = note; }
 
+    // Replaces a track's sound (a sound loaded onto it); the old one is kept for the
+    // undo when `change` works.
+    void changeSound (int track, const juce::String& label, const std::function<bool()>& change);
+
     // The right-click menus; each item carries what choosing it does.
     juce::PopupMenu stepMenu (int step);
     juce::PopupMenu trackMenu (int track);
 
 private:
+    struct StepState
+    {
+        int track = 0, step = 0;
+        Step state;
+    };
+    struct TrackSettings
+    {
+        int32_t length = 16, scale = 1;
+        uint8_t on = 1;
+        bool operator== (const TrackSettings&) const = default;
+    };
+
+    void rememberStep (int track, int step, const Step& before);
     void snapshotTrack (int track, const char* label);
     void copySoundFrom (int track);
     void pasteSoundOnto (int track);
@@ -70,5 +89,8 @@ private:
     std::unique_ptr<TrackImage> trackClipboard;
     std::array<int, kNumTracks> paintNotes { 60, 60, 60, 60, 60, 60, 60, 60 };
     int soundSource = -1;
+    // The newest run of step edits and of track settings, while they may still grow.
+    std::shared_ptr<std::vector<StepState>> stepRun;
+    int stepRunId = 0, trackRunId = 0, trackRunTrack = -1;
 };
 } // namespace tavi::panel

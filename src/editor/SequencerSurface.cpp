@@ -18,15 +18,17 @@ SequencerSurface::SequencerSurface (PanelContext& panelContext, SequenceCommands
     wireRow();
 
     // The band, left to right.
-    addKey ("SEQ", 36, 58, [this] { toggleSeq(); });
-    addKey ("FUNC", 100, 62, [this] {
+    addKey ("SEQ", 36, 58, "The sequencer on or off", [this] { toggleSeq(); });
+    addKey ("FUNC", 100, 62, "The transport keys' second functions: clear, paste, copy (or hold F)", [this] {
         context.setFunction (! context.functionLatched);
         context.refreshSeq(); // the transport keys show their second functions
     });
-    addKey ("LOCK", 166, 62, [this] { context.setLock (! context.lockOn); });
-    addKey ("MUTE", 232, 62, [this] { toggleMute(); });
-    addKey ("PTN", 298, 62, [this] { togglePattern(); });
-    addKey ("RAND", 364, 78, [this] { commands.randomise (context.functionLatched); });
+    addKey ("LOCK", 166, 62, "Lock mode: a pressed step keeps knob moves as its locks (or tap or hold P)",
+            [this] { context.setLock (! context.lockOn); });
+    addKey ("MUTE", 232, 62, "The trig row mutes and unmutes the eight tracks", [this] { toggleMute(); });
+    addKey ("PTN", 298, 62, "The trig row picks this bank's patterns; right-click to export MIDI, drag out to a DAW",
+            [this] { togglePattern(); });
+    addKey ("RAND", 364, 78, "A new random pattern; with FUNC only the armed track", [this] { commands.randomise (context.functionLatched); });
 
     auto& ptn = *findKey ("PTN");
     ptn.onMenu = [this, &ptn] {
@@ -39,45 +41,65 @@ SequencerSurface::SequencerSurface (PanelContext& panelContext, SequenceCommands
     };
 
     auto wholeSteps = [] (float d, float& remainder) { return takeWholeSteps (remainder, d); };
-    addValue ("LEN", "128", [this] { return juce::String (juce::jlimit (1, kNumSteps, context.armedLength)); },
+    auto byDefault = [this] (int index) {
+        return [this, index] {
+            if (auto* p = link.parameter (index))
+                link.setNormalisedAsGesture (index, p->getDefaultValue());
+        };
+    };
+    addValue ("LEN", "128", "the armed track's length in steps",
+              [this] { return juce::String (juce::jlimit (1, kNumSteps, context.armedLength)); },
               [this, wholeSteps] (float d, bool, float& remainder) {
                   if (const int n = wholeSteps (d, remainder); n != 0)
                       commands.editArmedTrack ([n] (Track& t) { t.length = juce::jlimit (1, kNumSteps, (int) t.length + n); });
-              });
-    addValue ("SCAL", "1/16", [this] { return scaleName (context.armedScale); },
+              },
+              [this] { commands.editArmedTrack ([] (Track& t) { t.length = Track().length; }); });
+    addValue ("SCAL", "1/16", "the armed track's step length", [this] { return scaleName (context.armedScale); },
               [this, wholeSteps] (float d, bool, float& remainder) {
                   if (const int n = wholeSteps (d, remainder); n != 0)
                       commands.editArmedTrack ([n] (Track& t) { t.scale = nextScale (t.scale, n); });
-              });
-    addValue ("SWIN", "100 %", [this] { return juce::String (juce::roundToInt (link.paramValue (pid::seqSwing))) + " %"; },
-              [this] (float d, bool fine, float& remainder) { nudgeParam (pid::seqSwing, d, fine, remainder); });
-    addValue ("GATE", "100 %", [this] { return juce::String (juce::roundToInt (link.paramValue (pid::seqGate))) + " %"; },
-              [this] (float d, bool fine, float& remainder) { nudgeParam (pid::seqGate, d, fine, remainder); });
-    addValue ("BANK", "A", [this] { return juce::String::charToString ((juce::juce_wchar) ('A' + context.bank)); },
+              },
+              [this] { commands.editArmedTrack ([] (Track& t) { t.scale = Track().scale; }); });
+    addValue ("SWIN", "100 %", "swing", [this] { return juce::String (juce::roundToInt (link.paramValue (pid::seqSwing))) + " %"; },
+              [this] (float d, bool fine, float& remainder) { nudgeParam (pid::seqSwing, d, fine, remainder); },
+              byDefault (pid::seqSwing));
+    addValue ("GATE", "100 %", "the sequencer's note length",
+              [this] { return juce::String (juce::roundToInt (link.paramValue (pid::seqGate))) + " %"; },
+              [this] (float d, bool fine, float& remainder) { nudgeParam (pid::seqGate, d, fine, remainder); },
+              byDefault (pid::seqGate));
+    addValue ("BANK", "A", "the bank PTN shows on the trig row",
+              [this] { return juce::String::charToString ((juce::juce_wchar) ('A' + context.bank)); },
               [this, wholeSteps] (float d, bool, float& remainder) {
                   if (const int n = wholeSteps (d, remainder); n != 0)
                   {
                       context.bank = juce::jlimit (0, 7, context.bank + (n > 0 ? 1 : -1));
                       context.refreshSeq();
                   }
+              },
+              [this] {
+                  context.bank = juce::jlimit (0, 7, link.display().currentPattern / 16);
+                  context.refreshSeq();
               });
     layoutBand();
 }
 
 SequencerSurface::~SequencerSurface() = default;
 
-void SequencerSurface::addKey (const char* label, int x, int width, std::function<void()> action)
+void SequencerSurface::addKey (const char* label, int x, int width, const char* tooltip, std::function<void()> action)
 {
     BandKey row { std::make_unique<Key> (label), x, width };
     row.key->onClick = std::move (action);
+    row.key->setTooltip (juce::String (label) + ": " + tooltip);
     bandKeys.push_back (std::move (row));
 }
 
-void SequencerSurface::addValue (const char* label, const char* widest, std::function<juce::String()> text,
-                                 std::function<void (float, bool, float&)> change)
+void SequencerSurface::addValue (const char* label, const char* widest, const char* meaning, std::function<juce::String()> text,
+                                 std::function<void (float, bool, float&)> change, std::function<void()> reset)
 {
     auto value = std::make_unique<InlineValue> (label);
     value->text = std::move (text);
+    value->onDoubleClick = std::move (reset);
+    value->setTooltip (juce::String (label) + ", " + meaning + ": " + valueGestures);
     value->onChange = [this, i = bandValues.size(), change = std::move (change)] (float d, bool fine) {
         change (d, fine, bandValues[i].remainder);
     };
@@ -195,6 +217,19 @@ void SequencerSurface::pickPage (int page)
     context.refreshScreen();
 }
 
+void SequencerSurface::togglePlay()
+{
+    const bool start = ! link.display().internalPlay;
+    // PLAY is meant to be heard: with the sequencer switched off it switches it on too.
+    if (start && link.paramValue (pid::seqOn) < 0.5f)
+    {
+        link.setParamAsGesture (pid::seqOn, 1.0f);
+        findKey ("SEQ")->setLit (true);
+    }
+    link.setInternalPlay (start);
+    context.refreshSeq();
+}
+
 void SequencerSurface::pressTransport (int key)
 {
     if (context.functionLatched)
@@ -204,7 +239,7 @@ void SequencerSurface::pressTransport (int key)
     }
     const auto d = link.display();
     if (key == TransportKeys::play)
-        link.setInternalPlay (! d.internalPlay);
+        togglePlay();
     else if (key == TransportKeys::stop)
     {
         link.setInternalPlay (false);

@@ -44,11 +44,16 @@ public:
     void refresh (const ProcessorLink::Display& d);
     // The FUNC, LOCK, MUTE and PTN keys show the panel's modes.
     void showModes();
+    // PLAY: the panel's own transport starts (and the sequencer is switched on) or stops.
+    void togglePlay();
 
     // A parameter moved by band units: stepped ones by whole steps (the fraction kept
     // in `remainder`), others by 0.012 of their range per unit (0.0015 fine); one host
     // gesture per call.
     void nudgeParam (int index, float delta, bool fine, float& remainder);
+
+    // What every value on the band takes, for its tooltip.
+    static constexpr const char* valueGestures = "drag or wheel to change, shift for fine, double-click for the default";
 
     // The armed track changed: the window repaints its TRACK label.
     std::function<void()> onArmed;
@@ -71,9 +76,9 @@ private:
         float remainder = 0.0f; // each value carries its own fraction of a step
     };
 
-    void addKey (const char* label, int x, int width, std::function<void()> action);
-    void addValue (const char* label, const char* widest, std::function<juce::String()> text,
-                   std::function<void (float delta, bool fine, float& remainder)> change);
+    void addKey (const char* label, int x, int width, const char* tooltip, std::function<void()> action);
+    void addValue (const char* label, const char* widest, const char* meaning, std::function<juce::String()> text,
+                   std::function<void (float delta, bool fine, float& remainder)> change, std::function<void()> reset);
     void layoutBand();
     void wireRow();
     void arm (int track);

@@ -26,6 +26,7 @@ TaviEditor::TaviEditor (juce::AudioProcessor& audioProcessor, ProcessorLink seam
       screen (context, sequence, sampler, surface),
       sampler (context, screen.getScreen(), [this] { screen.showSubpageNamed ("SAMPLE", "WAVE"); }),
       exporter (link, [this] (const juce::String& text) { context.hint (text); }),
+      piano (link, [this] (const juce::String& text) { context.hint (text); }),
       browser (link.presets()),
       manual (juce::String::fromUTF8 (KoltResources::manual_json, KoltResources::manual_jsonSize)),
       presetField (link.presets(), audioProcessor)
@@ -34,6 +35,7 @@ TaviEditor::TaviEditor (juce::AudioProcessor& audioProcessor, ProcessorLink seam
     setWantsKeyboardFocus (true);
     addAndMakeVisible (surface);
     surface.setTitle ("Kolt VESSA");
+    surface.addMouseListener (&focusReturn, true);
     wireContext();
 
     // Children in the order they stack: the overlays last, so they cover the panel.
@@ -86,11 +88,21 @@ TaviEditor::~TaviEditor()
 {
     setLookAndFeel (nullptr);
     stopTimer();
+    surface.removeMouseListener (&focusReturn);
+}
+
+void TaviEditor::FocusReturn::mouseDown (const juce::MouseEvent&)
+{
+    auto* focused = juce::Component::getCurrentlyFocusedComponent();
+    const bool control = dynamic_cast<Key*> (focused) != nullptr || dynamic_cast<juce::Slider*> (focused) != nullptr
+                      || dynamic_cast<InlineValue*> (focused) != nullptr;
+    if (control && editor.isParentOf (focused) && editor.isShowing())
+        editor.grabKeyboardFocus();
 }
 
 void TaviEditor::wireContext()
 {
-    context.onHint = [this] { surface.repaint (layout::hintLine); };
+    context.onHint = [this] { surface.repaint (hintArea()); };
     context.onRefreshSeq = [this] { refreshSeq(); };
     context.onRefreshScreen = [this] { screen.refresh(); };
     context.onModesChanged = [this] { band.showModes(); };
@@ -115,6 +127,12 @@ void TaviEditor::wireTop()
         return p != nullptr ? p->getCurrentValueAsText() : juce::String();
     };
     volValue.onChange = [this] (float d, bool fine) { band.nudgeParam (pid::volume, d, fine, volRemainder); };
+    volValue.setTooltip (juce::String ("VOL, the master volume: ") + SequencerSurface::valueGestures);
+    helpKey.setTooltip ("HELP: the manual");
+    presetField.name.setTooltip ("The preset: click for the browser");
+    presetField.previous.setTooltip ("The previous preset in the browser's list");
+    presetField.next.setTooltip ("The next preset in the browser's list");
+    presetField.save.setTooltip ("Save the edited preset");
     volValue.onDoubleClick = [this] {
         if (auto* p = link.parameter (pid::volume))
             link.setNormalisedAsGesture (pid::volume, p->getDefaultValue());
@@ -132,6 +150,9 @@ void TaviEditor::wireTop()
         browser.dialogs().doSave (false);
     };
     browser.onClose = [this] { browser.setVisible (false); };
+    browser.onLoadSound = [this] (int track, const std::function<juce::Result()>& load) {
+        sequence.changeSound (track, "LOAD SOUND", [&load] { return load().wasOk(); });
+    };
 
     helpKey.onClick = [this] { toggleManual(); };
     manual.onClose = [this] {
@@ -208,7 +229,7 @@ void TaviEditor::paintPanel (juce::Graphics& g)
     {
         g.setFont (type::mono (9.5f, 0.1f));
         g.setColour (pc::accent);
-        g.drawText (hint.toUpperCase(), layout::hintLine, juce::Justification::centredRight, false);
+        g.drawText (hint.toUpperCase(), hintArea(), juce::Justification::centredRight, false);
     }
 
     if (dragOver)
@@ -216,6 +237,12 @@ void TaviEditor::paintPanel (juce::Graphics& g)
         g.setColour (pc::accent);
         g.drawRoundedRectangle (3.0f, 3.0f, w - 6.0f, h - 6.0f, 10.0f, 2.0f);
     }
+}
+
+juce::Rectangle<int> TaviEditor::hintArea() const
+{
+    // The line ends before the HELP key, which reaches down into it.
+    return layout::hintLine.withRight (std::min (layout::hintLine.getRight(), helpKey.getX() - 8));
 }
 
 void TaviEditor::resized()
@@ -313,13 +340,23 @@ void TaviEditor::logoClick (juce::Point<int> at, juce::int64 timeMs)
     }
 }
 
-void TaviEditor::showZoomMenu()
+juce::PopupMenu TaviEditor::zoomMenu (juce::Rectangle<int> userArea)
 {
+    // Only sizes the display holds whole are offered; the current one stays reachable.
     juce::PopupMenu menu;
     menu.addSectionHeader ("Panel size");
     for (int z : kZoomPercents)
-        menu.addItem (juce::String (z) + " %", true, z == zoomPercent, [this, z] { setZoom (z, true); });
-    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&surface).withTargetScreenArea (
+        menu.addItem (juce::String (z) + " %", z == zoomPercent || zoomFits (z, userArea), z == zoomPercent,
+                      [this, z] { setZoom (z, true); });
+    return menu;
+}
+
+void TaviEditor::showZoomMenu()
+{
+    const auto& displays = juce::Desktop::getInstance().getDisplays();
+    const auto* display = isShowing() ? displays.getDisplayForRect (getScreenBounds()) : displays.getPrimaryDisplay();
+    const auto area = display != nullptr ? display->userArea : juce::Rectangle<int> (kPanelWidth, kPanelHeight);
+    zoomMenu (area).showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&surface).withTargetScreenArea (
         surface.localAreaToGlobal (layout::logoArea)));
 }
 
@@ -345,7 +382,28 @@ bool TaviEditor::setZoom (int percent, bool remember)
 
 bool TaviEditor::keyStateChanged (bool)
 {
-    return held.poll();
+    const bool typing = held.source().typing && held.source().typing();
+    const bool played = ! typing && piano.update (ComputerKeys::systemKeys());
+    return held.poll() || played;
+}
+
+bool TaviEditor::keyPressed (const juce::KeyPress& key)
+{
+    const auto mods = key.getModifiers();
+    if (juce::CharacterFunctions::toUpperCase ((juce::juce_wchar) key.getKeyCode()) == 'Z' && mods.isCommandDown())
+    {
+        if (mods.isShiftDown())
+            context.redo();
+        else
+            context.undo();
+        return true;
+    }
+    if (key == juce::KeyPress::spaceKey)
+    {
+        band.togglePlay();
+        return true;
+    }
+    return piano.keyPressed (key);
 }
 
 //==============================================================================
@@ -390,15 +448,26 @@ void TaviEditor::timerCallback()
 void TaviEditor::pollProcessor()
 {
     const auto d = link.display();
+    context.followLoads (d);
     screen.pollMarks (d);
     // The held keys are read only while the pointer is over the panel.
     const auto pointer = surface.getLocalPoint (nullptr, held.source().pointer());
     if (surface.isMouseOver (true) || surface.getLocalBounds().toFloat().contains (pointer))
         held.poll();
     held.updateGrab();
+    // Notes from the computer's keys end when the panel loses the keyboard.
+    if (! hasKeyboardFocus (true))
+        piano.releaseAll();
     // Step record moves the selection along with its cursor.
     if (const int c = d.stepCursor; d.recordMode == RecordMode::step && c >= 0 && c < kNumSteps && c != context.selectedStep)
         context.selectStep (c);
+    // The Standalone with no audio device plays nothing: say why.
+    static constexpr const char* noDevice = "no audio device: pick one in Options, Audio/MIDI settings";
+    const bool silent = link.isStandalone() && link.sampleRate() <= 0.0;
+    if (silent && context.hintText().isEmpty())
+        context.hint (noDevice);
+    else if (! silent && context.hintText() == noDevice)
+        context.hint ({});
     screen.refresh();
     refreshSeq();
     presetField.refresh();
@@ -413,6 +482,7 @@ void TaviEditor::refreshSeq()
 
     if (context.armedTrack != shownArmedTrack || context.hintText() != shownHint)
     {
+        browser.updateToTrackCaption();
         const bool first = shownArmedTrack < 0;
         shownArmedTrack = context.armedTrack;
         shownHint = context.hintText();

@@ -8,7 +8,8 @@
 // - SequencerSurface: trig row, pads, page dots, transport and the sequencer band;
 // - SequenceCommands: step and track edits, clipboards, RAND and the menus;
 // - SampleActions: the sampler's files, zones, slices and key-map gestures;
-// - HeldKeys: P, F, N and V; PatternExport: the pattern out as MIDI.
+// - HeldKeys: P, F, N and V; ComputerKeys: the letter rows as a piano;
+// - PatternExport: the pattern out as MIDI.
 // They share the panel's selection and modes through one PanelContext, and reach the
 // processor only through ProcessorLink. A tick in which nothing changed repaints
 // nothing. Message thread only.
@@ -17,6 +18,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "editor/ComputerKeys.h"
 #include "editor/HeldKeys.h"
 #include "editor/PanelContext.h"
 #include "editor/PanelZoom.h"
@@ -50,6 +52,8 @@ public:
     void resized() override;
     void mouseDown (const juce::MouseEvent&) override;
     bool keyStateChanged (bool isKeyDown) override;
+    // Space: PLAY / STOP; Ctrl (Cmd) Z: undo, with shift: redo; the piano's octave keys.
+    bool keyPressed (const juce::KeyPress&) override;
 
     bool isInterestedInFileDrag (const juce::StringArray& files) override;
     void fileDragEnter (const juce::StringArray& files, int x, int y) override;
@@ -64,6 +68,7 @@ public:
     tavi::panel::SampleActions& samples() noexcept { return sampler; }
     tavi::panel::HeldKeys& heldKeys() noexcept { return held; }
     tavi::panel::PatternExport& patternExport() noexcept { return exporter; }
+    tavi::panel::ComputerKeys& computerKeys() noexcept { return piano; }
 
     // One poll of the processor: what the 50 ms timer runs.
     void pollProcessor();
@@ -75,6 +80,8 @@ public:
     bool setZoom (int percent, bool remember);
     int getZoom() const noexcept { return zoomPercent; }
     void showZoomMenu();
+    // The zoom menu for a display's user area.
+    juce::PopupMenu zoomMenu (juce::Rectangle<int> userArea);
 
     // The panel in its own coordinates: what a test shoots and clicks.
     juce::Component& getSurface() noexcept { return surface; }
@@ -108,6 +115,16 @@ private:
         TaviEditor& editor;
     };
 
+    // A press anywhere on the panel takes the keyboard focus back from a key, knob or
+    // value that Tab left it on, so no focus ring stays behind on another control and
+    // the held keys and shortcuts reach the window. Text fields keep it.
+    struct FocusReturn : juce::MouseListener
+    {
+        explicit FocusReturn (TaviEditor& e) : editor (e) {}
+        void mouseDown (const juce::MouseEvent&) override;
+        TaviEditor& editor;
+    };
+
     void timerCallback() override;
     void paintPanel (juce::Graphics&);
     void wireContext();
@@ -116,12 +133,14 @@ private:
     void setFocusOrder();
     void keepOverlaysOnTop();
     void repaintPanel();
+    juce::Rectangle<int> hintArea() const;
     void toggleManual();
 
     tavi::ProcessorLink link;
     TaviLookAndFeel lookAndFeel;
     juce::TooltipWindow tooltipWindow { this };
     Surface surface { *this };
+    FocusReturn focusReturn { *this };
 
     tavi::panel::PanelContext context { link };
     tavi::panel::SequenceCommands sequence { context };
@@ -130,6 +149,7 @@ private:
     tavi::panel::SequencerSurface band { context, sequence };
     tavi::panel::HeldKeys held { context, sequence, band.getTrigRow() };
     tavi::panel::PatternExport exporter;
+    tavi::panel::ComputerKeys piano;
 
     tavi::panel::PanelMeter meter;
     tavi::panel::GestureLegend legend;

@@ -1,6 +1,7 @@
 #include "PresetManager.h"
 
 #include <KoltResources.h>
+#include <utility>
 
 #include "dsp/Thresholds.h"
 #include "persistence/PatternBlob.h"
@@ -27,7 +28,24 @@ void setNormalised (juce::RangedAudioParameter& p, float value)
     p.setValue (value);
     p.sendValueChangedMessageToListeners (value);
 }
+
+// Set on the message thread while a load or a glide writes the parameters.
+thread_local bool presetWriting = false;
+
+// Runs a change as the preset's own: nothing it moves is taken for the player's edit.
+template <typename Fn>
+void asPreset (Fn&& change)
+{
+    const bool was = std::exchange (presetWriting, true);
+    change();
+    presetWriting = was;
+}
 } // namespace
+
+bool PresetManager::isWritingPreset() noexcept
+{
+    return presetWriting;
+}
 
 juce::String PresetManager::compiledFactoryBankText()
 {
@@ -399,7 +417,7 @@ void PresetManager::morphTo (const std::function<void()>& change)
     if (seconds < 0.01f)
     {
         stopTimer(); // an unfinished glide must not overwrite the new preset
-        change();
+        asPreset (change);
         return;
     }
 
@@ -414,16 +432,17 @@ void PresetManager::morphTo (const std::function<void()>& change)
     for (auto* p : flipping)
         flipStart.push_back (p->getValue());
 
-    change();
-
-    for (auto* p : gliding)
-        glideTarget.push_back (p->getValue());
-    for (auto* p : flipping)
-        flipTarget.push_back (p->getValue());
-    for (size_t i = 0; i < gliding.size(); ++i)
-        setNormalised (*gliding[i], glideStart[i]);
-    for (size_t i = 0; i < flipping.size(); ++i)
-        setNormalised (*flipping[i], flipStart[i]);
+    asPreset ([&] {
+        change();
+        for (auto* p : gliding)
+            glideTarget.push_back (p->getValue());
+        for (auto* p : flipping)
+            flipTarget.push_back (p->getValue());
+        for (size_t i = 0; i < gliding.size(); ++i)
+            setNormalised (*gliding[i], glideStart[i]);
+        for (size_t i = 0; i < flipping.size(); ++i)
+            setNormalised (*flipping[i], flipStart[i]);
+    });
 
     progress = 0.0f;
     stepSize = 1.0f / (seconds * 50.0f);
@@ -438,17 +457,19 @@ void PresetManager::timerCallback()
         progress = 1.0f; // fifty steps of 0.02 make a second, whatever float rounding says
     const float t = progress;
 
-    const auto gliding = glidingParams();
-    for (size_t i = 0; i < std::min (gliding.size(), glideTarget.size()); ++i)
-        setNormalised (*gliding[i], glideStart[i] + (glideTarget[i] - glideStart[i]) * t);
+    asPreset ([&] {
+        const auto gliding = glidingParams();
+        for (size_t i = 0; i < std::min (gliding.size(), glideTarget.size()); ++i)
+            setNormalised (*gliding[i], glideStart[i] + (glideTarget[i] - glideStart[i]) * t);
 
-    if (t >= 0.5f && ! flipped)
-    {
-        const auto flipping = flippingParams();
-        for (size_t i = 0; i < std::min (flipping.size(), flipTarget.size()); ++i)
-            setNormalised (*flipping[i], flipTarget[i]);
-        flipped = true;
-    }
+        if (t >= 0.5f && ! flipped)
+        {
+            const auto flipping = flippingParams();
+            for (size_t i = 0; i < std::min (flipping.size(), flipTarget.size()); ++i)
+                setNormalised (*flipping[i], flipTarget[i]);
+            flipped = true;
+        }
+    });
 
     if (progress >= 1.0f)
     {

@@ -69,6 +69,9 @@ public:
     bool hasChanged() const;
     const juce::File& getFolder() const noexcept { return folder; }
     bool isMorphing() const noexcept { return isTimerRunning(); }
+    // True on the thread that loads or glides into a preset while it writes the
+    // parameters: those moves are the preset's, never locks or recorded edits.
+    static bool isWritingPreset() noexcept;
 
     // After a save: the list again, the current preset looked up by name.
     void savedAs (const juce::String& name);

@@ -22,20 +22,32 @@ void KnobSlider::mouseDoubleClick (const juce::MouseEvent& e)
 
 void KnobSlider::mouseDown (const juce::MouseEvent& e)
 {
-    contextClick = e.mods.isPopupMenu();
-    if (contextClick)
+    contextClick = e.mods.isPopupMenu() || e.mods.isAltDown();
+    if (e.mods.isPopupMenu())
     {
         if (onMenu)
             onMenu();
         return;
     }
+    if (e.mods.isAltDown())
+    {
+        if (onAltClick)
+            onAltClick();
+        return;
+    }
+    dragPosition = valueToProportionOfLength (getValue());
+    lastDragY = e.position.y;
     juce::Slider::mouseDown (e);
 }
 
 void KnobSlider::mouseDrag (const juce::MouseEvent& e)
 {
-    if (! contextClick && isEnabled())
-        juce::Slider::mouseDrag (e);
+    if (contextClick || ! isEnabled())
+        return;
+    const double pixels = (double) getMouseDragSensitivity() * (e.mods.isShiftDown() ? 4.0 : 1.0);
+    dragPosition += (double) (lastDragY - e.position.y) / pixels; // up is more
+    lastDragY = e.position.y;
+    setValue (proportionOfLengthToValue (juce::jlimit (0.0, 1.0, dragPosition)), juce::sendNotificationSync);
 }
 
 void KnobSlider::mouseUp (const juce::MouseEvent& e)
@@ -83,6 +95,11 @@ Knob::Knob (juce::AudioProcessorValueTreeState& tree, const juce::String& id, ju
     slider.setTitle (label);
     addAndMakeVisible (slider);
     slider.onDoubleClick = [this] (const juce::MouseEvent& e) { mouseDoubleClick (e); };
+    slider.onAltClick = [this] { openInlineEditor(); };
+    // A click leaves the keyboard focus where it was: the focus ring is for keyboard users.
+    slider.setMouseClickGrabsKeyboardFocus (false);
+    // The value text is drawn under the dial, outside the slider: a new value repaints it.
+    slider.onValueChange = [this] { repaint (textArea()); };
     slider.onEnter = [this] {
         if (onHover)
             onHover();
@@ -147,14 +164,26 @@ void Knob::mouseEnter (const juce::MouseEvent&)
         onHover();
 }
 
+juce::Rectangle<int> Knob::textArea() const
+{
+    const int h = getHeight(), d = juce::jmin (h, 26);
+    return { 0, h - d, getWidth(), d };
+}
+
 void Knob::mouseDoubleClick (const juce::MouseEvent& event)
 {
+    // On the text: type a value. On the dial: a held step's lock goes, or the value
+    // returns to its default.
     const auto e = event.getEventRelativeTo (this);
-    const int w = getWidth(), h = getHeight(), d = juce::jmin (h, 26);
-    if (e.x >= 0 && e.x < w && e.y >= h - d && e.y < h)
+    if (textArea().contains (e.getPosition()))
         openInlineEditor();
     else if (lockedFlag != nullptr && *lockedFlag && onRemoveLock)
         onRemoveLock();
+    else if (parameter != nullptr)
+    {
+        juce::Slider::ScopedDragNotification gesture (slider);
+        slider.setValue (parameter->convertFrom0to1 (parameter->getDefaultValue()), juce::sendNotificationSync);
+    }
 }
 
 void Knob::openInlineEditor()

@@ -20,6 +20,8 @@ public:
     // The knob decides what a double click on the dial means, and hears the pointer arrive.
     std::function<void (const juce::MouseEvent&)> onDoubleClick;
     std::function<void()> onEnter;
+    // Alt-click: the knob opens its typing field, as a screen cell does.
+    std::function<void()> onAltClick;
 
     void mouseEnter (const juce::MouseEvent&) override;
     void mouseDoubleClick (const juce::MouseEvent&) override;
@@ -33,6 +35,10 @@ public:
 
 private:
     bool contextClick = false;
+    // A drag moves the value by its height, a quarter as far with shift held; the
+    // position is kept unclamped so a drag past the end comes back where it left.
+    double dragPosition = 0.0;
+    float lastDragY = 0.0f;
 };
 
 class Knob : public juce::Component
@@ -63,6 +69,8 @@ public:
 
     // Opens the typing field, as a double click on the value text does.
     void openInlineEditor();
+    // The label and value text under the dial.
+    juce::Rectangle<int> textArea() const;
 
 private:
     // Refused text keeps the field open after Return; losing focus closes it unchanged.

@@ -293,7 +293,8 @@ void ManualView::paint (juce::Graphics& g)
 {
     const int w = getWidth(), h = getHeight();
     const auto box = getLocalBounds().toFloat();
-    g.setColour (col::backdrop.withAlpha ((juce::uint8) 0xF7));
+    // Opaque: the panel's values must not show through the text.
+    g.setColour (col::backdrop);
     g.fillRoundedRectangle (box, 10.0f);
     g.setColour (col::ruleDark);
     g.drawRoundedRectangle (box.reduced (0.5f), 10.0f, 1.0f);

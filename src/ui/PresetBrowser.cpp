@@ -253,7 +253,15 @@ void PresetBrowser::entryClicked (int row, bool doubleClick)
     }
 
     if (button (Button::toTrack).getToggleState())
-        manager.loadSoundToTrack (entry, manager.armedTrack()); // a sound that will not read changes nothing
+    {
+        // A sound that will not read changes nothing.
+        const int track = manager.armedTrack();
+        auto load = [this, entry, track] { return manager.loadSoundToTrack (entry, track); };
+        if (onLoadSound)
+            onLoadSound (track, load);
+        else
+            load();
+    }
     else
         manager.load (entry);
 

@@ -43,6 +43,9 @@ public:
 
     // Run by CLOSE, by Escape and after a double click on an entry.
     std::function<void()> onClose;
+    // Loads a sound onto a track (TO TRK) through the panel, which keeps the track's old
+    // sound for its undo when the load works.
+    std::function<void (int track, const std::function<juce::Result()>& load)> onLoadSound;
 
     // Shows the presets folder in the system's file browser (tests watch it instead).
     std::function<void (const juce::File&)> revealFolder = [] (const juce::File& folder) { folder.revealToUser(); };
@@ -52,6 +55,8 @@ public:
 
     // The caption, the categories and the visible entries again.
     void refresh();
+    // "TO TRK n" names the armed track; the panel calls this when another is armed.
+    void updateToTrackCaption();
 
     // The save, replace and delete conversations, shown inside the browser. The panel's
     // SAVE key opens its dialog too.
@@ -122,7 +127,6 @@ private:
     // After a preset was saved: the list again, with the new current entry selected.
     void selectCurrent();
     void timerCallback() override;
-    void updateToTrackCaption();
     void rebuildCategories();
     void rebuildRows();
     juce::String entryKey (int entryIndex) const;

@@ -52,7 +52,8 @@ void PresetField::changeListenerCallback (juce::ChangeBroadcaster*)
 
 void PresetField::update()
 {
-    const bool dirty = manager.hasChanged();
+    // A glide moves the sound toward the preset it is loading: that is not an edit.
+    const bool dirty = ! manager.isMorphing() && manager.hasChanged();
     const auto current = manager.getCurrentName().isEmpty() ? juce::String ("Init") : manager.getCurrentName();
     const auto text = dirty ? current + "  *" : current;
     if (text != shown)

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "PanelMouse.h"
+#include "core/PluginProcessor.h"
 #include "editor/TaviEditor.h"
 
 namespace tavi::test

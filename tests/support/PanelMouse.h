@@ -57,4 +57,22 @@ inline void doubleClick (juce::Component& c, juce::Point<float> at)
 {
     c.mouseDoubleClick (mouseEventAt (c, at, juce::ModifierKeys::leftButtonModifier, 2));
 }
+
+// A double click as a window delivers it: a press and release, then a second press that
+// counts two clicks, the double click itself and the last release.
+inline void doubleClickFully (juce::Component& c, juce::Point<float> at)
+{
+    const juce::ModifierKeys left (juce::ModifierKeys::leftButtonModifier);
+    const auto now = juce::Time::getCurrentTime();
+    press (c, at);
+    release (c, at, at);
+    c.mouseDown (mouseEventAt (c, at, left, 2, now, at));
+    c.mouseDoubleClick (mouseEventAt (c, at, left, 2, now, at));
+    c.mouseUp (mouseEventAt (c, at, left, 2, now, at));
+}
+
+inline void doubleClickFully (juce::Component& c)
+{
+    doubleClickFully (c, c.getLocalBounds().getCentre().toFloat());
+}
 } // namespace tavi::test

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace tavi::test
 {
 struct PanelShot
@@ -69,4 +71,72 @@ inline int countNear (const PanelShot& shot, juce::Rectangle<int> r, juce::Colou
             n += colourNear (shot.at ((float) x, (float) y), c, tolerance) ? 1 : 0;
     return n;
 }
+
+// What a window shows: one whole paint of the panel, then only the areas repainted since,
+// as a window's peer paints them. A control that changes what it shows without asking
+// for its area to be repainted leaves its old pixels here, as it would on screen.
+class WindowFrame
+{
+public:
+    // `window` hears the repaints (the editor); `panel` is what paints (its surface), at
+    // the window's origin and scale.
+    WindowFrame (juce::Component& windowComponent, juce::Component& panelComponent) : window (windowComponent), panel (panelComponent)
+    {
+        window.setVisible (true);
+        window.setCachedComponentImage (new Recorder (dirty));
+        image = panel.createComponentSnapshot (panel.getLocalBounds(), true, 1.0f).convertedToFormat (juce::Image::ARGB);
+        dirty.clear();
+    }
+
+    ~WindowFrame() { window.setCachedComponentImage (nullptr); }
+
+    // Paints what was marked dirty since the last call, as the next frame would.
+    void update()
+    {
+        juce::Graphics g (image);
+        for (const auto& area : dirty)
+        {
+            const auto r = area.getIntersection (panel.getLocalBounds());
+            if (! r.isEmpty())
+                g.drawImageAt (panel.createComponentSnapshot (r, true, 1.0f), r.getX(), r.getY());
+        }
+        dirty.clear();
+    }
+
+    // Pixels of `area` that differ from a fresh paint of the whole panel.
+    int staleIn (juce::Rectangle<int> area, int tolerance = 24) const
+    {
+        const auto fresh = panel.createComponentSnapshot (panel.getLocalBounds(), true, 1.0f);
+        int n = 0;
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x)
+                n += colourNear (image.getPixelAt (x, y), fresh.getPixelAt (x, y), tolerance) ? 0 : 1;
+        return n;
+    }
+
+    juce::Image image;
+
+private:
+    struct Recorder : juce::CachedComponentImage
+    {
+        explicit Recorder (std::vector<juce::Rectangle<int>>& areas) : dirtyAreas (areas) {}
+        void paint (juce::Graphics&) override {}
+        bool invalidateAll() override
+        {
+            dirtyAreas.push_back ({ 0, 0, 1 << 16, 1 << 16 });
+            return true;
+        }
+        bool invalidate (const juce::Rectangle<int>& area) override
+        {
+            dirtyAreas.push_back (area);
+            return true;
+        }
+        void releaseResources() override {}
+        std::vector<juce::Rectangle<int>>& dirtyAreas;
+    };
+
+    juce::Component& window;
+    juce::Component& panel;
+    std::vector<juce::Rectangle<int>> dirty;
+};
 } // namespace tavi::test

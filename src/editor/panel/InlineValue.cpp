@@ -143,8 +143,10 @@ void InlineValue::mouseDoubleClick (const juce::MouseEvent&)
 
 void InlineValue::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
 {
-    if (wheel.deltaY != 0.0f)
-        change (wheel.deltaY > 0.0f ? 1.0f : -1.0f, e.mods.isShiftDown());
+    // Shift with the wheel arrives as a sideways movement on a Mac: the fine step.
+    const float delta = wheel.deltaY == 0.0f && e.mods.isShiftDown() ? wheel.deltaX : wheel.deltaY;
+    if (delta != 0.0f)
+        change (delta > 0.0f ? 1.0f : -1.0f, e.mods.isShiftDown());
 }
 
 bool InlineValue::keyPressed (const juce::KeyPress& k)

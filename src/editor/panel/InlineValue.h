@@ -11,7 +11,8 @@
 
 namespace tavi::panel
 {
-class InlineValue : public juce::Component
+class InlineValue : public juce::Component,
+                    public juce::SettableTooltipClient
 {
 public:
     explicit InlineValue (juce::String labelText);

@@ -94,12 +94,11 @@ void Key::mouseExit (const juce::MouseEvent&)
 
 void Key::mouseDown (const juce::MouseEvent& e)
 {
-    pressTaken = false;
+    // A right click opens the key's menu or does nothing; the second press of a double
+    // click is not a second press of the key, unless the key counts repeats.
+    pressTaken = e.mods.isPopupMenu() || (e.getNumberOfClicks() > 1 && ! repeatable);
     if (e.mods.isPopupMenu() && onMenu)
-    {
-        pressTaken = true;
         onMenu();
-    }
 }
 
 void Key::mouseDrag (const juce::MouseEvent& e)

@@ -10,7 +10,8 @@
 
 namespace tavi::panel
 {
-class Key : public juce::Component
+class Key : public juce::Component,
+            public juce::SettableTooltipClient
 {
 public:
     explicit Key (juce::String label = {}, bool small = false);
@@ -21,6 +22,9 @@ public:
     // Called once per press when the pointer, held down, leaves the key: the start of a
     // drag out of the panel; the release then clicks nothing.
     std::function<void()> onDragOut;
+    // Each press of a quick double click counts (the page keys step through subpages);
+    // other keys act once for a double click.
+    bool repeatable = false;
 
     void setLabel (const juce::String& text);
     const juce::String& getLabel() const noexcept { return label; }

@@ -204,11 +204,13 @@ void Screen::setDrawMode (int mode)
     repaint();
 }
 
-void Screen::setStep (bool selected, int newStep)
+void Screen::setStep (bool selected, int newStep, bool recording)
 {
-    if (selected == stepSelected && (! selected || newStep == step))
+    recording = recording && ! selected;
+    if (selected == stepSelected && recording == stepRecording && (! (selected || recording) || newStep == step))
         return;
     stepSelected = selected;
+    stepRecording = recording;
     step = newStep;
     layoutText();
     repaint();
@@ -300,7 +302,7 @@ void Screen::layoutText()
     const int w = getWidth();
     const int usable = w - 2 * kSide;
 
-    lockText = "LOCK  STEP " + juce::String (step + 1);
+    lockText = (stepRecording ? "REC  STEP " : "LOCK  STEP ") + juce::String (step + 1);
     const int lockW = (int) std::ceil (type::textWidth (fonts->step, lockText));
     lockBox = { w - kSide - lockW, (kHeaderH - 14) / 2, lockW, 14 };
 
@@ -314,7 +316,7 @@ void Screen::layoutText()
     presetBox = { presetX, 0, std::max (presetW, 0), kHeaderH };
 
     // With a step held its label takes the top right corner; tempo and mode make room.
-    const int right = stepSelected ? lockBox.getX() - 14 : w - kSide;
+    const int right = stepSelected || stepRecording ? lockBox.getX() - 14 : w - kSide;
     tempoText = stat.tempo + " BPM";
     tempoBox = { right - 74, 0, 74, kHeaderH };
     modeBox = { tempoBox.getX() - 56, 0, 56, kHeaderH };
@@ -336,13 +338,16 @@ void Screen::buildEnvelopePaths()
         const float bottom = (float) r.getBottom() - 24.0f;
         const float sustain = juce::jlimit (0.0f, 1.0f, envValues[(size_t) (row * 4 + 2)]);
         const float sy = bottom - sustain * (bottom - top);
-        auto centre = [cw] (int i) { return 14.0f + ((float) i + 0.5f) * cw; };
+        // Attack, decay and release each take up to a column's width, by their times as
+        // their controls place them; the sustain holds in between.
+        auto span = [&] (int i) { return juce::jlimit (0.0f, 1.0f, envValues[(size_t) (row * 4 + i)]) * cw; };
+        const float left = 14.0f, right = 14.0f + 4.0f * cw;
 
         auto* dots = envDots.data() + row * 4;
-        dots[0] = { centre (0), top };
-        dots[1] = { centre (1), sy };
-        dots[2] = { centre (2), sy };
-        dots[3] = { centre (3), bottom };
+        dots[0] = { left + span (0), top };
+        dots[1] = { dots[0].x + span (1), sy };
+        dots[2] = { right - span (3), sy };
+        dots[3] = { right, bottom };
 
         auto& p = envPaths[row];
         p.clear();
@@ -402,9 +407,10 @@ void Screen::paintFrame (juce::Graphics& g) const
     g.setColour (pc::well);
     g.drawRoundedRectangle (b.reduced (2.0f), 5.0f, 3.0f);
 
-    if (stepSelected)
+    if (stepSelected || stepRecording)
     {
-        g.setColour (pc::purple);
+        // A held step is purple; the step that step record fills next is red.
+        g.setColour (stepSelected ? pc::purple : pc::accent);
         g.drawRoundedRectangle (b.reduced (1.5f), 5.5f, 2.0f);
         g.setFont (fonts->step);
         g.drawText (lockText, lockBox, juce::Justification::centredRight, false);
@@ -601,8 +607,10 @@ void Screen::mouseDown (const juce::MouseEvent& e)
         if (onAltClick)
             onAltClick (c);
     }
-    else
+    else if (e.getNumberOfClicks() == 1)
     {
+        // The second press of a double click is the double click's: it presses nothing
+        // and opens no second gesture.
         dragCell = c;
         lastDragX = e.position.x;
         lastDragY = e.position.y;
@@ -666,8 +674,23 @@ void Screen::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDe
         Component::mouseWheelMove (e, wheel);
         return;
     }
-    if (wheel.deltaY != 0.0f && onWheel)
-        onWheel (c, wheel.deltaY, e.mods.isShiftDown());
+    // Shift with the wheel arrives as a sideways movement on a Mac: the fine step.
+    const bool sideways = wheel.deltaY == 0.0f && e.mods.isShiftDown();
+    const float delta = sideways ? wheel.deltaX : wheel.deltaY;
+    if (delta != 0.0f && onWheel)
+        onWheel (c, delta, e.mods.isShiftDown());
+}
+
+juce::String Screen::getTooltip()
+{
+    const int c = hoverCell;
+    if (c < 0 || cellRecords[(size_t) c].empty)
+        return {};
+    const auto& r = cellRecords[(size_t) c];
+    if (r.action)
+        return r.label + ": click to do it";
+    return r.label + ": drag or wheel to change, shift for fine, double-click for the default, right-click for the menu, "
+                     "alt-click to type a value";
 }
 
 //==============================================================================

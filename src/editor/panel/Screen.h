@@ -15,7 +15,8 @@
 
 namespace tavi::panel
 {
-class Screen : public juce::Component
+class Screen : public juce::Component,
+               public juce::TooltipClient
 {
 public:
     // What one cell shows.
@@ -28,6 +29,7 @@ public:
         float fraction = 0.0f; // value bar, 0..1
         bool hasValue = false; // draw a value bar
         bool inactive = false; // drawn dimmed
+        bool action = false;   // a press is what the cell does
 
         bool operator== (const CellRecord&) const = default;
     };
@@ -76,7 +78,8 @@ public:
     void setStatus (const Status& newStatus);
     void setFocusCell (int cell);
     void setDrawMode (int mode);
-    void setStep (bool selected, int step);
+    // The step held for locks (selected), or else the step that step record fills next.
+    void setStep (bool selected, int step, bool recording = false);
     void setEnvelope (const std::array<float, 8>& values);
     void setEnvelopeTitles (const juce::String& filter, const juce::String& amp);
 
@@ -85,6 +88,7 @@ public:
     int getFocusCell() const noexcept { return focusCell; }
     int getDrawMode() const noexcept { return drawMode; }
     bool isStepSelected() const noexcept { return stepSelected; }
+    bool isStepRecording() const noexcept { return stepRecording; }
     int getStep() const noexcept { return step; }
     const std::array<float, 8>& envelope() const noexcept { return envValues; }
     int getHoverCell() const noexcept { return hoverCell; }
@@ -98,6 +102,9 @@ public:
     juce::Rectangle<int> getCellRect (int cell) const;
     // The first non-empty cell whose hit rectangle holds the point, or -1.
     int cellAt (juce::Point<int> p) const;
+
+    // The cell under the pointer by name, with the gestures it takes.
+    juce::String getTooltip() override;
 
     void paint (juce::Graphics&) override;
     void resized() override;
@@ -147,7 +154,7 @@ private:
     int drawMode = kCellsOnly;
     juce::String envTitles[2] { "ENV FILTER", "ENV AMP" };
     std::array<float, 8> envValues {};
-    bool stepSelected = false;
+    bool stepSelected = false, stepRecording = false;
     int step = 0;
 
     juce::Rectangle<int> areaRect;

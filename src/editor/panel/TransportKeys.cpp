@@ -142,4 +142,19 @@ std::unique_ptr<juce::AccessibilityHandler> TransportKeys::createAccessibilityHa
 {
     return std::make_unique<juce::AccessibilityHandler> (*this, juce::AccessibilityRole::group);
 }
+
+juce::String TransportKeys::getTooltip()
+{
+    switch (keyAt ((float) getMouseXYRelative().x))
+    {
+        case play:
+            return snap.func ? "CLR: clear the selected step, or the armed track" : "PLAY (space): start or stop the sequencer";
+        case stop:
+            return snap.func ? "PST: paste onto the selected step, or the armed track" : "STOP: stop, and leave recording";
+        case rec:
+            return snap.func ? "CPY: copy the selected step, or the armed track" : "REC: grid, live, then step recording";
+        default:
+            return {};
+    }
+}
 } // namespace tavi::panel

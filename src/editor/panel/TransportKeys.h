@@ -13,7 +13,8 @@
 
 namespace tavi::panel
 {
-class TransportKeys : public juce::Component
+class TransportKeys : public juce::Component,
+                      public juce::TooltipClient
 {
 public:
     enum KeyIndex
@@ -43,6 +44,9 @@ public:
     static int keyAt (float x);
 
     std::function<void (int key)> onPress;
+
+    // The key under the pointer and what it does now.
+    juce::String getTooltip() override;
 
     void paint (juce::Graphics&) override;
     void resized() override;

@@ -120,6 +120,12 @@ void TrigRow::paintSteps (juce::Graphics& g) const
         g.fillRoundedRectangle (r, 4.0f);
         g.setColour (shade (s.lit ? fill : pc::trigLine));
         g.drawRoundedRectangle (r.reduced (0.5f), 4.0f, 1.0f);
+        if (s.lit && s.accent)
+        {
+            // Accent reads at a glance: a bright bar along the foot of the step.
+            g.setColour (shade (pc::amberKey));
+            g.fillRoundedRectangle (r.reduced (5.0f, 0.0f).removeFromBottom (8.0f).withTrimmedBottom (4.0f), 1.5f);
+        }
         if (s.locks)
         {
             g.setColour (shade (pc::purple));
