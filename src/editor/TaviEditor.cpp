@@ -465,6 +465,13 @@ void TaviEditor::pollProcessor()
     pollLockMarks (d);
     for (int i = 0; i < kNumParams; ++i)
         learnMark[(size_t) i] = i == d.learning;
+    // Failures from before the window opened are not news.
+    if (const int failed = link.failedMidiMapSaves(); failed != shownMidiMapFailures)
+    {
+        if (shownMidiMapFailures >= 0)
+            setHint ("MIDI learn not kept: " + link.midiMapSaveError());
+        shownMidiMapFailures = failed;
+    }
     // The held keys are read only while the pointer is over the panel.
     const auto pointer = surface.getLocalPoint (nullptr, heldKeys.pointer());
     if (surface.isMouseOver (true) || surface.getLocalBounds().toFloat().contains (pointer))

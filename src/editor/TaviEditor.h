@@ -340,6 +340,7 @@ private:
     void setLockOn (bool on);
     std::array<bool, tavi::kNumParams> lockedParams {};
     std::array<bool, tavi::kNumParams> learnMark {};
+    int shownMidiMapFailures = -1; // the map's failed saves already told, -1 before the first poll
     juce::String hint;
     float scrollRemainder = 0.0f;
     float nudgeRemainder = 0.0f;
