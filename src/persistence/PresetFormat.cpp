@@ -113,7 +113,7 @@ namespace
 juce::Result writeXml (const juce::XmlElement& root, const juce::File& file)
 {
     if (! file.getParentDirectory().createDirectory().wasOk())
-        return juce::Result::fail ("Could not create the folder " + file.getParentDirectory().getFullPathName());
+        return juce::Result::fail ("Could not write " + file.getFullPathName() + " (the folder cannot be made)");
     return replaceFileSafely (file, root);
 }
 
