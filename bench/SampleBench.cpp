@@ -1,6 +1,7 @@
 // Decoding a sample whose header lies: 176 KB of 16-bit stereo claiming 200 million
-// frames. Reports the time per decode and "peakMB", the process's peak resident
-// memory during the case (Linux: the high-water mark is reset before it starts).
+// frames. Reports the time per decode and "peakRiseMB", how far the process's peak
+// resident memory rose above where it stood when the case began (Linux: the
+// high-water mark is reset first).
 
 #include <benchmark/benchmark.h>
 
@@ -15,12 +16,13 @@ using namespace tavi;
 
 namespace
 {
-double peakResidentMB()
+double residentMB (const char* field)
 {
     std::ifstream status ("/proc/self/status");
+    const std::string key (field);
     for (std::string line; std::getline (status, line);)
-        if (line.rfind ("VmHWM:", 0) == 0)
-            return std::stod (line.substr (6)) / 1024.0;
+        if (line.rfind (key, 0) == 0)
+            return std::stod (line.substr (key.size())) / 1024.0;
     return 0.0;
 }
 
@@ -39,9 +41,10 @@ void BM_SampleLyingWavHeader (benchmark::State& state)
     engine.setFormatManager (&formats);
 
     resetPeakResident();
+    const double before = residentMB ("VmRSS:");
     for (auto _ : state)
         benchmark::DoNotOptimize (engine.load (file.getFullPathName().toStdString()));
-    state.counters["peakMB"] = peakResidentMB();
+    state.counters["peakRiseMB"] = residentMB ("VmHWM:") - before;
     file.deleteFile();
 }
 BENCHMARK (BM_SampleLyingWavHeader)->Unit (benchmark::kMillisecond);
