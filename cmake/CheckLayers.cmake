@@ -1,9 +1,10 @@
 # Which folder of src/ may include which: run as a test with
 #   cmake -DSRC=<src folder> -P CheckLayers.cmake
-# The shared helpers in dsp/ stand alone; the effects, the sampler, the presets and the
-# sequencer never reach into the processor; the voice and the sampler meet only at the
-# sampler's engine and player; and only the panel's seam includes the processor's header.
+# The shared helpers in dsp/ and the file saving in files/ stand alone; the effects, the
+# sampler, the presets and the sequencer never reach into the processor; the voice and
+# the sampler meet only at the sampler's engine and player; and only the panel's seam includes the processor's header.
 set(forbidden_dsp "core/;params/;voice/;fx/;sampler/;sequencer/;persistence/;editor/;ui/")
+set(forbidden_files "core/;params/;voice/;fx/;sampler/;sequencer/;persistence/;editor/;ui/")
 set(forbidden_params "core/;voice/;fx/;sampler/;sequencer/;persistence/;editor/;ui/")
 set(forbidden_fx "core/;voice/;sampler/;sequencer/;persistence/;editor/;ui/")
 set(forbidden_sampler "core/;voice/;fx/;sequencer/;persistence/;editor/;ui/")

@@ -21,6 +21,8 @@ targets=(
   "FuzzSoundFile 4000 32768 xml"
   "FuzzFactoryBank 10000 16384 json"
   "FuzzMidiMap 25000 8192 xml"
+  "FuzzPanelSettings 25000 4096 xml"
+  "FuzzSampleLists 10000 65536 xml"
 )
 
 # In memory where there is room: the file readers' inputs are written (and synced)

@@ -93,6 +93,7 @@ void TaviProcessor::clearSampler()
 void TaviProcessor::timerCallback()
 {
     midiMap.drain (parameters);
+    sampleEngine.releaseUnused();
     if (kitPending.load())
         applyKitToParams();
 }

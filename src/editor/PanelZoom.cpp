@@ -1,5 +1,7 @@
 #include "editor/PanelZoom.h"
 
+#include "files/SafeFiles.h"
+#include "persistence/PlainXml.h"
 #include "persistence/PresetManager.h"
 
 namespace tavi::panel
@@ -52,9 +54,9 @@ void ZoomSetting::useFileForThisProcess (const juce::File& file)
 
 std::optional<int> ZoomSetting::load() const
 {
-    if (! file.existsAsFile() || file.getSize() > 64 * 1024)
-        return std::nullopt;
-    const auto xml = juce::parseXML (file);
+    // Read every time a host opens the window, so through the hardened reader: a
+    // hostile file here would keep the window from ever appearing.
+    const auto xml = parsePlainXml (file, 64 * 1024);
     if (xml == nullptr || ! xml->hasTagName ("PANEL") || ! xml->hasAttribute ("zoom"))
         return std::nullopt;
     const int percent = xml->getIntAttribute ("zoom");
@@ -68,7 +70,6 @@ bool ZoomSetting::save (int percent) const
 {
     juce::XmlElement xml ("PANEL");
     xml.setAttribute ("zoom", snapZoom (percent));
-    file.getParentDirectory().createDirectory();
-    return xml.writeTo (file);
+    return file.getParentDirectory().createDirectory().wasOk() && replaceFileSafely (file, xml).wasOk();
 }
 } // namespace tavi::panel

@@ -210,5 +210,7 @@ void ProcessorLink::startLearning (int paramIndex) noexcept { processor.midiMap.
 void ProcessorLink::stopLearning() noexcept { processor.midiMap.stopLearning(); }
 void ProcessorLink::clearLearned (int paramIndex) { processor.midiMap.clearBinding (paramIndex); }
 int ProcessorLink::controllerOf (int paramIndex) const noexcept { return processor.midiMap.controllerOf (paramIndex); }
+int ProcessorLink::failedMidiMapSaves() const noexcept { return processor.midiMap.failedSaves(); }
+juce::String ProcessorLink::midiMapSaveError() const { return processor.midiMap.lastSaveError(); }
 
 } // namespace tavi

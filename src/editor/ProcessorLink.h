@@ -144,6 +144,9 @@ public:
     void stopLearning() noexcept;
     void clearLearned (int paramIndex);
     int controllerOf (int paramIndex) const noexcept;
+    // A learn or clear that could not be saved was undone: how many so far, and why.
+    int failedMidiMapSaves() const noexcept;
+    juce::String midiMapSaveError() const;
 
 private:
     TaviProcessor& processor;

@@ -347,6 +347,15 @@ void ScreenArea::pollMarks (const ProcessorLink::Display& d)
                     marks[(size_t) st.lockParam[i]] = true;
         });
     }
+    // A binding the MIDI map could not save is not kept: say so. Failures from before
+    // the window opened are not news.
+    if (const int failed = link.failedMidiMapSaves(); failed != shownMapFailures)
+    {
+        if (shownMapFailures >= 0)
+            context.hint ("MIDI learn not kept: " + link.midiMapSaveError());
+        shownMapFailures = failed;
+    }
+
     std::array<bool, kNumParams> learning {};
     if (d.learning >= 0 && d.learning < kNumParams)
         learning[(size_t) d.learning] = true;

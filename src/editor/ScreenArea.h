@@ -118,6 +118,7 @@ private:
     bool building = false; // a subpage's controls are being made
     std::array<bool, kNumParams> lockedParams {};
     std::array<bool, kNumParams> learnMark {};
+    int shownMapFailures = -1; // the MIDI map's failed saves already told, -1 before the first tick
     std::unique_ptr<juce::AlertWindow> typingWindow;
     std::shared_ptr<bool> token = std::make_shared<bool> (true);
 };

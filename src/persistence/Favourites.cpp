@@ -1,5 +1,6 @@
 #include "persistence/Favourites.h"
 
+#include "files/SafeFiles.h"
 #include "persistence/PlainXml.h"
 
 namespace tavi
@@ -58,7 +59,16 @@ juce::Result Favourites::set (const juce::String& name, bool factory, bool on)
         keys.insert (key);
     else
         keys.erase (key);
-    return write();
+    const auto written = write();
+    // What the file says, so the star shows what the next session will find.
+    if (written.failed())
+    {
+        if (on)
+            keys.erase (key);
+        else
+            keys.insert (key);
+    }
+    return written;
 }
 
 juce::Result Favourites::write() const
@@ -72,10 +82,9 @@ juce::Result Favourites::write() const
         item->setAttribute ("kind", factory ? "factory" : "user");
     }
 
-    // writeTo goes through a temporary file renamed over the old one.
-    if (! file.getParentDirectory().createDirectory().wasOk() || ! root.writeTo (file))
+    if (! file.getParentDirectory().createDirectory().wasOk())
         return juce::Result::fail ("Could not write " + file.getFullPathName());
-    return juce::Result::ok();
+    return replaceFileSafely (file, root);
 }
 
 } // namespace tavi

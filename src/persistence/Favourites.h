@@ -3,8 +3,8 @@
 // The presets the musician starred, kept in one small file beside the presets and
 // keyed by name and kind, so a factory preset and a user file of the same name are
 // starred apart and renaming one preset leaves the others' stars alone. A missing or
-// unreadable file means no favourites; every change rewrites the file atomically, so
-// a crash mid-write leaves the previous set. Message thread only.
+// unreadable file means no favourites; every change rewrites the file whole or not at
+// all, so a crash or a full disk leaves the previous set. Message thread only.
 
 #include <set>
 
@@ -26,8 +26,8 @@ public:
     bool contains (const juce::String& name, bool factory) const;
     bool isEmpty() const noexcept { return keys.empty(); }
 
-    // Stars or unstars one preset and writes the file. On a failed write the set in
-    // memory keeps the change, so the star the musician just clicked stays lit.
+    // Stars or unstars one preset and writes the file. A failed write undoes the change
+    // in memory too: the star shows what the file holds.
     juce::Result set (const juce::String& name, bool factory, bool on);
 
     const juce::File& getFile() const noexcept { return file; }

@@ -1,6 +1,7 @@
 #include "MidiMap.h"
 
 #include "PlainXml.h"
+#include "files/SafeFiles.h"
 
 namespace tavi
 {
@@ -41,7 +42,9 @@ void MidiMap::load()
         if (! e->getTagName().equalsIgnoreCase ("map"))
             continue;
 
-        const int cc = e->getIntAttribute ("cc", -1);
+        // A whole number 0..127: the framework reads "nan" as 0 and "1e99" as 1.
+        const auto text = e->getStringAttribute ("cc").trim();
+        const int cc = text.isNotEmpty() && text.length() <= 3 && text.containsOnly ("0123456789") ? text.getIntValue() : -1;
         const int index = paramIndex (e->getStringAttribute ("param"));
         if (index < 0 || cc < 0 || cc > 127)
             continue;
@@ -51,7 +54,7 @@ void MidiMap::load()
     }
 }
 
-void MidiMap::save() const
+juce::Result MidiMap::save() const
 {
     juce::XmlElement root ("TAVI4000_MIDI_MAP");
     root.setAttribute ("plugin", "Kolt VESSA");
@@ -65,8 +68,39 @@ void MidiMap::save() const
         }
     }
 
-    if (file.getParentDirectory().createDirectory().wasOk())
-        root.writeTo (file);
+    if (! file.getParentDirectory().createDirectory().wasOk())
+        return juce::Result::fail ("Could not write " + file.getFullPathName());
+    return replaceFileSafely (file, root);
+}
+
+std::array<int, kNumParams> MidiMap::bindings() const noexcept
+{
+    std::array<int, kNumParams> ccs;
+    for (size_t i = 0; i < ccs.size(); ++i)
+        ccs[i] = paramToCc[i].load();
+    return ccs;
+}
+
+juce::Result MidiMap::saveOrRestore (const std::array<int, kNumParams>& before)
+{
+    auto result = save();
+    if (result.failed())
+    {
+        saveError = result.getErrorMessage();
+        ++saveFailures;
+        // Each entry goes straight to its old value: the audio thread reads them meanwhile.
+        std::array<int, 128> params;
+        params.fill (-1);
+        for (size_t i = 0; i < before.size(); ++i)
+        {
+            paramToCc[i].store (before[i]);
+            if (before[i] >= 0)
+                params[(size_t) before[i]] = (int) i;
+        }
+        for (size_t c = 0; c < params.size(); ++c)
+            ccToParam[c].store (params[c]);
+    }
+    return result;
 }
 
 void MidiMap::controllerArrived (int controller, int value) noexcept
@@ -97,13 +131,14 @@ void MidiMap::drain (juce::AudioProcessorValueTreeState& parameters)
         const int p = learnTarget.exchange (-1);
         if (p >= 0 && p < kNumParams && c >= 0 && c < 128)
         {
+            const auto before = bindings();
             if (const int old = paramToCc[(size_t) p].load(); old >= 0)
                 ccToParam[(size_t) old].store (-1);
             if (const int old = ccToParam[(size_t) c].load(); old >= 0)
                 paramToCc[(size_t) old].store (-1);
             paramToCc[(size_t) p].store (c);
             ccToParam[(size_t) c].store (p);
-            save();
+            saveOrRestore (before);
         }
     }
 
@@ -123,13 +158,14 @@ void MidiMap::drain (juce::AudioProcessorValueTreeState& parameters)
     apply (scope.startIndex2, scope.blockSize2);
 }
 
-void MidiMap::clearBinding (int param)
+juce::Result MidiMap::clearBinding (int param)
 {
     if (param < 0 || param >= kNumParams)
-        return;
+        return juce::Result::ok();
+    const auto before = bindings();
     if (const int c = paramToCc[(size_t) param].exchange (-1); c >= 0)
         ccToParam[(size_t) c].exchange (-1);
-    save();
+    return saveOrRestore (before);
 }
 
 } // namespace tavi

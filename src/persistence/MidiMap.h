@@ -41,11 +41,15 @@ public:
     void controllerArrived (int controller, int value) noexcept;
 
     // Message thread.
+    // A learn or a clear whose file cannot be saved is undone, so the map in use is
+    // always the one on disk; the panel learns of it by the count of failed saves.
     void drain (juce::AudioProcessorValueTreeState& parameters);
-    void save() const;
+    juce::Result save() const;
     void startLearning (int param) noexcept { learnTarget.store (param); }
     void stopLearning() noexcept { learnTarget.store (-1); }
-    void clearBinding (int param);
+    juce::Result clearBinding (int param);
+    int failedSaves() const noexcept { return saveFailures; }
+    const juce::String& lastSaveError() const noexcept { return saveError; }
 
     int controllerOf (int param) const noexcept { return param >= 0 && param < kNumParams ? paramToCc[(size_t) param].load() : -1; }
     int parameterOf (int controller) const noexcept { return controller >= 0 && controller < 128 ? ccToParam[(size_t) controller].load() : -1; }
@@ -54,6 +58,9 @@ public:
 
 private:
     void load();
+    // Saves the map after a change, or puts the bindings back as they were.
+    juce::Result saveOrRestore (const std::array<int, kNumParams>& before);
+    std::array<int, kNumParams> bindings() const noexcept;
 
     struct Move
     {
@@ -70,6 +77,8 @@ private:
     std::array<Move, kQueueSize> queue {};
 
     juce::File file;
+    juce::String saveError;
+    int saveFailures = 0;
 };
 
 } // namespace tavi

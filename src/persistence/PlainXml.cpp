@@ -2,10 +2,11 @@
 
 #include <algorithm>
 #include <cstring>
-#include <filesystem>
 #include <string>
 
 #include <juce_audio_processors/juce_audio_processors.h>
+
+#include "files/SafeFiles.h"
 
 namespace tavi
 {
@@ -108,20 +109,12 @@ bool isPlainXml (const juce::String& text)
 
 std::unique_ptr<juce::XmlElement> parsePlainXml (const juce::File& file, juce::int64 maxBytes)
 {
-    const auto path = file.getFullPathName().toStdString();
-    std::error_code error;
-    if (! std::filesystem::is_regular_file (std::filesystem::path (std::u8string (path.begin(), path.end())), error)
-        || file.getSize() > maxBytes)
-        return {};
-
-    // Read to one byte past the limit, in case the file grew since its size was taken.
-    juce::FileInputStream in (file);
-    juce::MemoryBlock bytes;
-    if (! in.openedOk() || (juce::int64) in.readIntoMemoryBlock (bytes, maxBytes + 1) > maxBytes)
+    const auto bytes = readRegularFile (file, maxBytes);
+    if (! bytes.has_value())
         return {};
     // A byte-order mark decides UTF-16 or UTF-8; text that is not valid UTF-8 is
     // taken as Windows-1252, so the parser never meets a broken sequence.
-    const auto text = juce::String::createStringFromData (bytes.getData(), (int) bytes.getSize());
+    const auto text = juce::String::createStringFromData (bytes->getData(), (int) bytes->getSize());
     return isPlainXml (text) ? juce::parseXML (text) : nullptr;
 }
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "files/SafeFiles.h"
 #include "params/ParamTable.h"
 #include "persistence/PlainXml.h"
 
@@ -76,9 +77,8 @@ void readStep (const juce::var& o, Step& step)
                 step.setLock (p, (float) (double) member.value);
 }
 
-// The framework's JSON parser recurses once per level of nesting and reads
-// integers of any length into 64 bits, overflowing past 18 digits. A bank nests
-// four levels deep and holds no such numbers.
+} // namespace
+
 bool isPlainJson (const juce::String& json)
 {
     constexpr int kMaxDepth = 32;
@@ -108,12 +108,13 @@ bool isPlainJson (const juce::String& json)
     return true;
 }
 
-void writeXml (const juce::XmlElement& root, const juce::File& file, juce::Result& result)
+namespace
+{
+juce::Result writeXml (const juce::XmlElement& root, const juce::File& file)
 {
     if (! file.getParentDirectory().createDirectory().wasOk())
-        result = juce::Result::fail ("Could not create the folder " + file.getParentDirectory().getFullPathName());
-    else if (! root.writeTo (file))
-        result = juce::Result::fail ("Could not write " + file.getFullPathName());
+        return juce::Result::fail ("Could not write " + file.getFullPathName() + " (the folder cannot be made)");
+    return replaceFileSafely (file, root);
 }
 
 juce::XmlElement presetRoot (const juce::String& name, const juce::String& category, const char* fallbackCategory)
@@ -197,7 +198,11 @@ float snapToParameter (const juce::RangedAudioParameter& param, float value)
 juce::String presetFileBase (const juce::String& name)
 {
     constexpr size_t maxBytes = 200;
-    auto base = juce::File::createLegalFileName (name.trim()).trimCharactersAtStart (". ").trimEnd();
+    // Control characters are legal to the framework but not in a name anyone can see.
+    juce::String visible;
+    for (const auto c : name)
+        visible << (c < 0x20 || c == 0x7f ? juce::juce_wchar (' ') : c);
+    auto base = juce::File::createLegalFileName (visible.trim()).trimCharactersAtStart (". ").trimEnd();
     while (base.getNumBytesAsUTF8() > maxBytes)
         base = base.dropLastCharacters (1).trimEnd();
     return base;
@@ -213,9 +218,7 @@ juce::Result writePresetFile (const juce::File& file, const juce::String& name, 
 {
     auto root = presetRoot (name, category, "User");
     root.setAttribute ("state", state.toBase64Encoding());
-    auto result = juce::Result::ok();
-    writeXml (root, file, result);
-    return result;
+    return writeXml (root, file);
 }
 
 std::optional<juce::MemoryBlock> readPresetState (const juce::File& file)
@@ -244,9 +247,7 @@ juce::Result writeSoundFile (const juce::File& file, const juce::String& name, c
         e->setAttribute ("id", paramId (i));
         e->setAttribute ("value", (double) row[i]);
     }
-    auto result = juce::Result::ok();
-    writeXml (root, file, result);
-    return result;
+    return writeXml (root, file);
 }
 
 bool readSoundFromFactory (const juce::var& preset, float* values)

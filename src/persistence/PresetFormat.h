@@ -24,6 +24,11 @@ struct FactoryPreset
     juce::var object; // the whole preset object
 };
 
+// The framework's JSON parser recurses once per level of nesting and reads integers
+// of any length into 64 bits, overflowing past 18 digits. A bank nests four levels
+// deep and holds no such numbers: false for text that does either.
+bool isPlainJson (const juce::String& json);
+
 // The presets of a bank in array order; empty when the text is not a bank.
 std::vector<FactoryPreset> parseFactoryBank (const juce::String& json);
 

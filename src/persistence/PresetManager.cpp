@@ -1,5 +1,8 @@
 #include "PresetManager.h"
 
+#include <map>
+#include <mutex>
+
 #include <KoltResources.h>
 #include <utility>
 
@@ -21,6 +24,38 @@ const juce::var& compiledFactoryPresets()
         return bank.isObject() && bank["presets"].isArray() ? bank["presets"] : juce::var();
     }();
     return presets;
+}
+
+// What a rescan needs of a user file, kept for the process by path and read again only
+// when the file's identity, time or size changes (a save replaces the file, so its
+// identity changes even within the clock's resolution): every instance rescans at construction and
+// after every save, and a folder of thousands of presets (or of huge ones) would be
+// parsed whole each time.
+std::optional<PresetFileInfo> presetFileInfo (const juce::File& file)
+{
+    struct Seen
+    {
+        juce::uint64 identity = 0;
+        juce::Time modified;
+        juce::int64 size = -1;
+        std::optional<PresetFileInfo> info;
+    };
+    static std::mutex lock;
+    static std::map<juce::String, Seen> seen;
+
+    const auto identity = file.getFileIdentifier();
+    const auto modified = file.getLastModificationTime();
+    const auto size = file.getSize();
+    {
+        const std::scoped_lock guard (lock);
+        if (const auto found = seen.find (file.getFullPathName()); found != seen.end() && found->second.identity == identity
+                                                                   && found->second.modified == modified && found->second.size == size)
+            return found->second.info;
+    }
+    auto info = readPresetFileInfo (file);
+    const std::scoped_lock guard (lock);
+    seen[file.getFullPathName()] = { identity, modified, size, info };
+    return info;
 }
 
 void setNormalised (juce::RangedAudioParameter& p, float value)
@@ -80,11 +115,12 @@ PresetManager::PresetManager (PresetTarget& target, const juce::File& presetFold
     snapshot = captureValues();
 }
 
-void PresetManager::useFactoryBank (const juce::String& json)
+bool PresetManager::useFactoryBank (const juce::String& json)
 {
-    const auto bank = juce::JSON::parse (json);
+    const auto bank = isPlainJson (json) ? juce::JSON::parse (json) : juce::var();
     factoryBank = bank.isObject() && bank["presets"].isArray() ? bank["presets"] : juce::var();
     rescan();
+    return factoryBank.isArray();
 }
 
 PresetManager::~PresetManager()
@@ -105,7 +141,7 @@ void PresetManager::rescan()
         for (const auto& file : folder.findChildFiles (juce::File::findFiles, false, "*.tavi"))
         {
             Entry e { file.getFileNameWithoutExtension(), "User", false, -1, file.getFullPathName(), false };
-            if (const auto info = readPresetFileInfo (file))
+            if (const auto info = presetFileInfo (file))
             {
                 e.category = info->category;
                 e.sound = info->isSound;
@@ -299,9 +335,13 @@ void PresetManager::savedAs (const juce::String& name)
     rescan();
     currentName = name;
     currentIndex = -1;
+    // A name only cut to the file-name limit is listed cut; one with characters a file
+    // name cannot hold is listed under another name and found by none.
+    const auto base = presetFileBase (name);
+    const auto listed = base.isNotEmpty() && name.startsWith (base) ? base : name;
     for (int i = 0; i < (int) entries.size(); ++i)
     {
-        if (entries[(size_t) i].name == name)
+        if (entries[(size_t) i].name == listed)
         {
             currentIndex = i;
             break;
@@ -345,9 +385,8 @@ juce::Result PresetManager::savePreset (const juce::String& name, const juce::St
 
     juce::MemoryBlock state;
     parameters.processor.getStateInformation (state);
-    const auto file = folder.getChildFile (presetFileName (trimmed));
-    if (writePresetFile (file, trimmed, category, state).failed())
-        return juce::Result::fail ("Could not write " + file.getFullPathName());
+    if (const auto written = writePresetFile (folder.getChildFile (presetFileName (trimmed)), trimmed, category, state); written.failed())
+        return written;
 
     savedAs (trimmed);
     return juce::Result::ok();
@@ -365,9 +404,8 @@ juce::Result PresetManager::saveSound (const juce::String& name, const juce::Str
     float row[kNumParams];
     instrument.editKit ([&row, track] (KitImage& kit) { std::copy (std::begin (kit[track]), std::end (kit[track]), row); });
 
-    const auto file = folder.getChildFile (presetFileName (trimmed));
-    if (writeSoundFile (file, trimmed, category, row).failed())
-        return juce::Result::fail ("Could not write " + file.getFullPathName());
+    if (const auto written = writeSoundFile (folder.getChildFile (presetFileName (trimmed)), trimmed, category, row); written.failed())
+        return written;
 
     rescan();
     return juce::Result::ok();

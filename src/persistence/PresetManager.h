@@ -45,8 +45,9 @@ public:
     ~PresetManager() override;
 
     // The bank compiled in is used from construction; tests and the bank's tools may
-    // list another one (same format) instead.
-    void useFactoryBank (const juce::String& json);
+    // list another one (same format) instead. False, and no factory entries, when the
+    // text is not a bank.
+    bool useFactoryBank (const juce::String& json);
 
     void rescan();
     std::vector<float> captureValues() const;

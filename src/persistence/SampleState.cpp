@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 namespace tavi
 {
@@ -73,12 +74,23 @@ SampleData readSampleElement (const juce::XmlElement* sample)
 
     data.sliceSourcePath = sample->getStringAttribute ("sliceSourcePath").toStdString();
     data.sliceBaseNote = readInt (*sample, "sliceBaseNote", 36);
-    for (const auto& piece : juce::StringArray::fromTokens (sample->getStringAttribute ("sliceMarkers"), ",", ""))
-        if (piece.isNotEmpty())
-            data.sliceMarkers.push_back ((int64_t) std::atoll (piece.toRawUTF8()));
+    // Walked in place up to the cap: splitting a huge list into strings is what costs.
+    // Each number ends at its comma.
+    const auto markers = sample->getStringAttribute ("sliceMarkers");
+    for (const char* p = markers.toRawUTF8(); *p != 0 && (int) data.sliceMarkers.size() < kMaxSliceMarkers;)
+    {
+        if (*p != ',')
+            data.sliceMarkers.push_back ((int64_t) std::atoll (p));
+        const char* comma = std::strchr (p, ',');
+        if (comma == nullptr)
+            break;
+        p = comma + 1;
+    }
 
     for (auto* e : sample->getChildWithTagNameIterator ("zone"))
     {
+        if ((int) data.zones.size() >= kMaxZones)
+            break;
         SampleZone z;
         z.path = e->getStringAttribute ("file").toStdString();
         z.name = e->getStringAttribute ("name").toStdString();

@@ -2,9 +2,37 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <new>
 
 namespace tavi
 {
+
+namespace
+{
+// Frames per byte of file at most: the exact figure for plain PCM, and for the
+// compressed formats what their densest legal stream reaches (FLAC's constant
+// blocks of silence pack about 250 frames into a byte; Vorbis and MP3 far fewer).
+int64_t framesTheFileCanHold (const juce::AudioFormatReader& reader, int64_t fileBytes)
+{
+    const auto name = reader.getFormatName();
+    const bool plainPcm = name.startsWith ("WAV") || name.startsWith ("AIFF");
+    if (plainPcm && reader.bitsPerSample > 0)
+        return fileBytes * 8 / ((int64_t) reader.bitsPerSample * reader.numChannels);
+    constexpr int64_t kDensestCompression = 512;
+    return fileBytes * kDensestCompression;
+}
+
+// One key per file, however a path spells it (dots, doubled slashes, links).
+std::string cacheKey (const std::string& path)
+{
+    std::error_code error;
+    const auto canonical = std::filesystem::weakly_canonical (std::filesystem::path (std::u8string (path.begin(), path.end())), error);
+    if (error || canonical.empty())
+        return path;
+    const auto text = canonical.u8string();
+    return { text.begin(), text.end() };
+}
+} // namespace
 
 SampleRef SampleEngine::load (const std::string& path, const std::atomic<bool>* cancel) const
 {
@@ -40,15 +68,27 @@ SampleRef SampleEngine::load (const std::string& path, const std::atomic<bool>* 
     if (reader == nullptr)
         return fail ("Could not read " + file.getFileName() + " (unsupported or corrupt file).");
 
-    const auto frames = reader->lengthInSamples;
-    if (frames < 1 || frames > kMaxFrames || reader->numChannels < 1)
+    const auto claimed = reader->lengthInSamples;
+    if (claimed < 1 || claimed > kMaxFrames || reader->numChannels < 1)
         return fail (file.getFileName() + " is empty or implausibly long.");
+    // The header may claim far more than the file holds; the buffers are sized from
+    // what it can hold.
+    const auto frames = std::min<int64_t> (claimed, framesTheFileCanHold (*reader, file.getSize()));
 
     // Read straight into the channels, a block at a time: no second copy of a long file,
     // and a cancel is seen within a block.
     constexpr int64_t kBlock = 1 << 16;
     const int channels = (int) std::min (reader->numChannels, 2u);
-    result->channels.assign ((size_t) channels, std::vector<float> ((size_t) frames));
+    try
+    {
+        result->channels.resize ((size_t) channels);
+        for (auto& channel : result->channels)
+            channel.resize ((size_t) frames);
+    }
+    catch (const std::bad_alloc&)
+    {
+        return fail ("Could not read " + file.getFileName() + " (not enough memory).");
+    }
     for (int64_t pos = 0; pos < frames; pos += kBlock)
     {
         if (cancel != nullptr && cancel->load (std::memory_order_relaxed))
@@ -64,17 +104,18 @@ SampleRef SampleEngine::load (const std::string& path, const std::atomic<bool>* 
 
 SampleRef SampleEngine::loadForPreview (const std::string& path)
 {
-    if (auto found = cache.find (path); found != cache.end())
+    const auto key = cacheKey (path);
+    if (auto found = cache.find (key); found != cache.end())
         return found->second;
 
     auto sample = load (path);
-    cache.emplace (path, sample);
+    cache.emplace (key, sample);
     return sample;
 }
 
 SampleRef SampleEngine::cached (const std::string& path) const
 {
-    const auto found = cache.find (path);
+    const auto found = cache.find (cacheKey (path));
     return found != cache.end() ? found->second : nullptr;
 }
 
@@ -82,7 +123,7 @@ SampleRef SampleEngine::keep (const std::string& path, SampleRef decoded)
 {
     if (decoded == nullptr)
         return loadForPreview (path);
-    return cache.emplace (path, std::move (decoded)).first->second;
+    return cache.emplace (cacheKey (path), std::move (decoded)).first->second;
 }
 
 void SampleEngine::setZones (const std::vector<SampleZone>& zones)
@@ -114,6 +155,16 @@ void SampleEngine::setZones (const std::vector<SampleZone>& zones)
         activeFull.swap (full);
     }
     // The old lists are freed here, outside the lock, on this thread.
+    releaseUnused();
+}
+
+void SampleEngine::releaseUnused()
+{
+    // Not in the active list (the cache holds the only reference), so no findZone can
+    // count a new player; the count read after the swap sees every player taken before.
+    std::erase_if (cache, [] (const auto& entry) {
+        return entry.second.use_count() == 1 && entry.second->players.load (std::memory_order_acquire) <= 0;
+    });
 }
 
 bool SampleEngine::findZone (int note, int velocity, PlaybackZone& zone) const noexcept
@@ -124,6 +175,7 @@ bool SampleEngine::findZone (int note, int velocity, PlaybackZone& zone) const n
         if (z.playback.sample != nullptr && z.keyLow <= note && note <= z.keyHigh
             && z.velocityLow <= velocity && velocity <= z.velocityHigh)
         {
+            z.playback.sample->players.fetch_add (1, std::memory_order_relaxed);
             zone = z.playback;
             return true;
         }

@@ -7,8 +7,9 @@
 // may take long; the cache belongs to it alone. The audio thread only calls
 // findZone, which walks the active list under the spin lock; setZones swaps that
 // list under the same lock and frees the old one outside it. Voices keep a plain
-// pointer to the decoded audio: the cache is never pruned, so every sample a zone
-// ever pointed to lives as long as the engine, and no voice ever frees one.
+// pointer to the decoded audio and count themselves on it (findZone counts, under the
+// lock, the player lets go when its note ends), so the message thread frees a decode
+// only when no list, no panel and no voice holds it, and the audio thread never does.
 
 #include <atomic>
 #include <cstdint>
@@ -28,6 +29,8 @@ struct LoadedSample
     double sampleRate = 44100.0;
     bool ready = false;
     std::string error;
+    // The players sounding it: taken by findZone, given back by SamplePlayer.
+    mutable std::atomic<int> players { 0 };
 
     int64_t numFrames() const noexcept { return channels.empty() ? 0 : (int64_t) channels[0].size(); }
 };
@@ -73,6 +76,12 @@ struct PlaybackZone
     const LoadedSample* sample = nullptr;
 };
 
+// What a state block may bring: the panel slices a file into at most 64 pieces, and
+// a few thousand zones are far more than any key map needs. Anything beyond is dropped
+// on reading, so a hostile block cannot fill memory with them.
+inline constexpr int kMaxSliceMarkers = 64;
+inline constexpr int kMaxZones = 4096;
+
 // The editable side, held by the processor and saved with the state.
 struct SampleData
 {
@@ -90,12 +99,14 @@ public:
 
     void setFormatManager (juce::AudioFormatManager* manager) noexcept { formats = manager; }
 
-    // Decodes a file; the result carries its error when it could not be read. It touches
-    // no cache, so it may run on any thread. A set `cancel` flag stops the read between
+    // Decodes a file; the result carries its error when it could not be read (memory
+    // for no more frames than the file can hold is taken, and running out of it is such
+    // an error). It touches no cache, so it may run on any thread. A set `cancel` flag stops the read between
     // blocks (the result is then not ready).
     SampleRef load (const std::string& path, const std::atomic<bool>* cancel = nullptr) const;
 
-    // The cached decode of a path, decoding it on a miss; failures are cached too.
+    // The cached decode of a file, decoding it on a miss; failures are cached too. The
+    // cache knows a file by its canonical path, so every spelling shares one decode.
     SampleRef loadForPreview (const std::string& path);
     // The cached decode of a path, or null when it was never decoded.
     SampleRef cached (const std::string& path) const;
@@ -108,8 +119,14 @@ public:
     void setZones (const std::vector<SampleZone>& zones);
 
     // Audio thread: the first active zone holding the note and velocity with a
-    // ready sample.
+    // ready sample. The zone found holds its sample for one player: hand it to
+    // SamplePlayer::start, which gives it back when the note ends.
     bool findZone (int note, int velocity, PlaybackZone& zone) const noexcept;
+
+    // Message thread: forgets the decodes nothing refers to any more (no zone, no
+    // panel, no sounding voice). setZones calls it; the processor's timer calls it for
+    // the voices that were still sounding then.
+    void releaseUnused();
 
     // The active list as it is now, for the editor and tests (message thread).
     std::vector<SampleZone> activeZones() const;

@@ -15,14 +15,27 @@ void SamplePlayer::prepare (float hostSampleRate, int oversampling) noexcept
     hostRate = hostSampleRate;
     factor = std::max (1, oversampling);
     filterHz = -1.0f;
+    letGo();
+}
+
+void SamplePlayer::letGo() noexcept
+{
     playing = false;
+    if (sample != nullptr)
+        sample->players.fetch_sub (1, std::memory_order_release);
+    sample = nullptr;
+}
+
+void SamplePlayer::stop() noexcept
+{
+    letGo();
 }
 
 void SamplePlayer::start (const PlaybackZone& z, float startFraction) noexcept
 {
+    letGo();
     zone = z;
     sample = z.sample;
-    playing = false;
     if (sample == nullptr || ! sample->ready)
         return;
 
@@ -136,7 +149,7 @@ void SamplePlayer::process (float& left, float& right) noexcept
     }
     else if (position < 0.0 || position >= (double) end)
     {
-        playing = false;
+        letGo(); // nothing below reads the audio
     }
 
     const auto grain = [] (float x) { return std::round (std::clamp (x, -1.0f, 1.0f) * 2047.0f) / 2047.0f; };

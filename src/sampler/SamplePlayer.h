@@ -5,8 +5,9 @@
 // crossfade into the loop start, a sixth-order Butterworth band limit and a
 // twelve-bit grain.
 //
-// Audio thread only, inside the voice. The audio belongs to the engine's cache,
-// which outlives every voice, so holding a plain pointer is safe.
+// Audio thread only, inside the voice. The audio belongs to the engine's cache; the
+// player holds it by the count findZone took and gives that back when it stops, so
+// the cache keeps the audio while the note sounds.
 
 #include "SampleEngine.h"
 
@@ -18,9 +19,10 @@ class SamplePlayer
 public:
     void prepare (float hostSampleRate, int oversampling) noexcept;
 
-    // Note on: takes the zone and places the start (0..1 of the zone's span).
+    // Note on: takes the zone (and the hold findZone took on its sample) and places the
+    // start (0..1 of the zone's span).
     void start (const PlaybackZone& zone, float startFraction) noexcept;
-    void stop() noexcept { playing = false; }
+    void stop() noexcept;
     bool isPlaying() const noexcept { return playing; }
 
     // Once per host sample: pitch, level and pan (the voice's pan combined in).
@@ -47,6 +49,7 @@ private:
     };
 
     float read (int channel, double at) const noexcept;
+    void letGo() noexcept;
 
     PlaybackZone zone;
     const LoadedSample* sample = nullptr;

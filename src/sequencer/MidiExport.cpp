@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Sequencer.h"
+#include "files/SafeFiles.h"
 
 namespace tavi
 {
@@ -265,27 +266,10 @@ juce::MidiFile patternToMidi (const SeqData& seq, const MidiExportSettings& sett
 
 juce::Result writeMidiFile (const juce::MidiFile& midi, const juce::File& target)
 {
-    const auto folder = target.getParentDirectory();
-    if (! folder.isDirectory())
-        return juce::Result::fail ("the folder " + folder.getFullPathName() + " does not exist");
-    if (target.isDirectory())
-        return juce::Result::fail (target.getFullPathName() + " is a folder");
-
-    juce::TemporaryFile temp (target, juce::TemporaryFile::useHiddenFile);
-    {
-        juce::FileOutputStream out (temp.getFile());
-        if (! out.openedOk())
-            return juce::Result::fail ("cannot write in " + folder.getFullPathName() + " (" + out.getStatus().getErrorMessage() + ")");
-        if (! midi.writeTo (out))
-            return juce::Result::fail ("cannot write " + temp.getFile().getFullPathName());
-        out.flush();
-        if (out.getStatus().failed())
-            return juce::Result::fail ("cannot write in " + folder.getFullPathName() + " (" + out.getStatus().getErrorMessage() + ")");
-    }
-
-    if (! temp.overwriteTargetFileWithTemporary())
-        return juce::Result::fail ("cannot replace " + target.getFullPathName());
-    return juce::Result::ok();
+    juce::MemoryOutputStream bytes;
+    if (! midi.writeTo (bytes))
+        return juce::Result::fail ("cannot write " + target.getFullPathName());
+    return replaceFileSafely (target, bytes.getData(), bytes.getDataSize());
 }
 
 } // namespace tavi

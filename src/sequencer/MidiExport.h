@@ -32,8 +32,8 @@ bool hasExportableNotes (const SeqData& seq) noexcept;
 // its own start, so a DAW's mono synth glides as the instrument does.
 juce::MidiFile patternToMidi (const SeqData& seq, const MidiExportSettings& settings);
 
-// Writes to a hidden file beside the target, then moves it over the target, so a
-// failure leaves the target as it was and no part file behind.
+// Replaces the target whole through replaceFileSafely: a failure (a full disk
+// included) leaves the target as it was and no part file behind.
 juce::Result writeMidiFile (const juce::MidiFile& midi, const juce::File& target);
 
 } // namespace tavi

@@ -274,9 +274,11 @@ void PresetBrowser::toggleFavourite (int row)
     if (row < 0 || row >= (int) visible.size())
         return;
     const int entry = visible[(size_t) row];
-    // A star that could not be written still shows for this session; nothing to ask.
-    manager.setFavourite (entry, ! manager.isFavourite (entry));
+    // A star that could not be written goes back to what the file holds, and says why.
+    const auto written = manager.setFavourite (entry, ! manager.isFavourite (entry));
     refresh(); // now, not when the manager's broadcast arrives
+    if (written.failed())
+        saveDialogs.showFailure ("Save failed", written.getErrorMessage());
 }
 
 juce::Rectangle<int> PresetBrowser::starBounds (int width, int height) noexcept

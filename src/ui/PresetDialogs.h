@@ -44,6 +44,9 @@ public:
     juce::Result dismissDialog (int result);
     juce::AlertWindow* getDialog() const noexcept { return dialog.get(); }
 
+    // A box over the host component telling what failed ("Save failed", "Delete failed").
+    void showFailure (const juce::String& title, const juce::String& message);
+
 private:
     enum class Kind
     {
@@ -64,7 +67,6 @@ private:
     void openSoundDialog (int track, const juce::String& name, const juce::String& category);
     void openDialog (std::unique_ptr<juce::AlertWindow> window, Kind kind, const juce::String& category);
     juce::Result save (const PendingSave& what);
-    void showFailure (const juce::String& title, const juce::String& message);
 
     PresetManager& manager;
     juce::Component& host;

@@ -78,7 +78,10 @@ void Synth::render (float* left, float* right, int numSamples) noexcept
     for (auto& v : voices)
     {
         if (! v.isActive())
+        {
+            v.stopSample(); // a silent voice gives its sample back, so the cache can free it
             continue;
+        }
         v.takeLfoPhases (lfo1Synced, globalPhase[0], globalPhase[1]);
         active[numActive++] = &v;
     }

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "PanelDrive.h"
 #include "core/PluginProcessor.h"
 #include "editor/CellFields.h"
@@ -59,7 +61,7 @@ TEST_F (Controllers, SelectingAStepInLockModeHoldsItAndLockOffLetsItGo)
     EXPECT_GT (screenRefreshes, 0);
 }
 
-TEST_F (Controllers, CommandsLeaveOneUndoThatRestoresExactlyWhatTheyChanged)
+TEST_F (Controllers, EachCommandIsUndoneAndRedoneExactly)
 {
     for (int s : { 0, 4, 8 })
         commands.editStep (s, [] (Step& st) { steps::place (st, 48); });
@@ -72,18 +74,22 @@ TEST_F (Controllers, CommandsLeaveOneUndoThatRestoresExactlyWhatTheyChanged)
 
     commands.undoLast();
     EXPECT_EQ (trigs (0), 3);
-    EXPECT_FALSE (context.hasUndo());
     EXPECT_EQ (context.hintText(), "undone: clear track");
+    EXPECT_EQ (context.redoLabel(), "CLEAR TRACK");
 
-    // A new command's undo replaces the last one's: RANDOM restores the whole pattern.
+    // RANDOM keeps the whole pattern: undone, every track is as it was; redone, the throw.
     commands.setRandomSeed (7);
     commands.clearTrack();
+    EXPECT_FALSE (context.hasRedo()); // a new change forgets what was undone
     commands.randomise (false);
+    SeqData thrown;
+    link.readSequence ([&thrown] (const SeqData& seq) { thrown = seq; });
     EXPECT_EQ (context.undoLabel(), "RANDOM");
     commands.undoLast();
-    EXPECT_EQ (trigs (0), 0);
-    for (int t = 1; t < kNumTracks; ++t)
+    for (int t = 0; t < kNumTracks; ++t)
         EXPECT_EQ (trigs (t), 0) << t;
+    commands.redoLast();
+    link.readSequence ([&thrown] (const SeqData& seq) { EXPECT_EQ (std::memcmp (&seq, &thrown, sizeof (SeqData)), 0); });
 }
 
 TEST_F (Controllers, MenuItemsCarryTheirActionsAndGreyedOnesDoNothing)

@@ -137,7 +137,7 @@ TEST_F (SequencerSurfaceTest, StepMenuTogglesAndTheClipboards)
     EXPECT_TRUE (items.contains ("Note trig (ticked)"));
     EXPECT_TRUE (items.contains ("Paste onto this step (off)"));
     EXPECT_TRUE (items.contains ("Clear the locks (off)"));
-    EXPECT_FALSE (items.joinIntoString ("|").contains ("Undo"));
+    EXPECT_TRUE (items.contains ("Undo step 2")); // the click that placed it
 
     EXPECT_TRUE (test::choose (ed->commands().stepMenu (1), "Accent")); // accent
     EXPECT_EQ (step (0, 1).accent, 1);
@@ -153,7 +153,7 @@ TEST_F (SequencerSurfaceTest, StepMenuTogglesAndTheClipboards)
     EXPECT_TRUE (step (0, 1).isEmpty());
 }
 
-TEST_F (SequencerSurfaceTest, TrackCommandsCanBeUndoneOnce)
+TEST_F (SequencerSurfaceTest, TrackCommandsAreUndoneAndRedone)
 {
     clickSlot (0);
     clickSlot (7);
@@ -167,9 +167,18 @@ TEST_F (SequencerSurfaceTest, TrackCommandsCanBeUndoneOnce)
     ed->commands().undoLast();
     EXPECT_EQ (std::memcmp (&processor.liveSeq.tracks[0], &before, sizeof (Track)), 0);
     EXPECT_EQ (ed->getHint(), "undone: clear track");
+    EXPECT_EQ (ed->panel().redoLabel(), "CLEAR TRACK");
+    // The two clicks before it were one quick run of step edits: one more undo takes both.
+    EXPECT_EQ (ed->panel().undoLabel(), "STEPS");
+    ed->commands().undoLast();
+    EXPECT_TRUE (step (0, 0).isEmpty());
+    EXPECT_TRUE (step (0, 7).isEmpty());
     EXPECT_FALSE (ed->panel().hasUndo());
     ed->commands().undoLast(); // spent: nothing more
+    EXPECT_TRUE (step (0, 0).isEmpty());
+    ed->commands().redoLast();
     EXPECT_EQ (std::memcmp (&processor.liveSeq.tracks[0], &before, sizeof (Track)), 0);
+    EXPECT_EQ (ed->getHint(), "redone: steps");
 
     // Copy track 1, paste it onto track 3, undo puts track 3 back.
     ed->commands().copyTrack();
@@ -300,7 +309,7 @@ TEST_F (SequencerSurfaceTest, PastingAnEmptyClipboardChangesNothing)
     ed->commands().pasteTrack();
     ed->commands().pasteStep (0);
     EXPECT_EQ (std::memcmp (&processor.liveSeq.tracks[0], &before, sizeof (Track)), 0);
-    EXPECT_FALSE (ed->panel().hasUndo());
+    EXPECT_EQ (ed->panel().undoDepth(), 1); // the click's, and nothing from the pastes
 }
 
 TEST_F (SequencerSurfaceTest, ShortLongAndFullTracksTakeEveryEdit)

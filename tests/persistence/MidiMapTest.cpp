@@ -75,6 +75,17 @@ TEST (MidiMap, BrokenOrOddFilesGiveAnEmptyMapOrSkipTheirBadEntries)
         EXPECT_EQ (map.controllerOf (p), -1);
     EXPECT_EQ (map.parameterOf (9), -1);
 
+    // Only whole numbers in range bind: the framework read "nan" as 0 and "1e99" as 1.
+    f.file.replaceWithText ("<TAVI4000_MIDI_MAP><map cc=\"nan\" param=\"volume\"/><map cc=\"1e99\" param=\"pan\"/>"
+                            "<map cc=\"2.5\" param=\"spread\"/><map cc=\"3x\" param=\"analogue\"/><map cc=\"\" param=\"glideTime\"/>"
+                            "<map cc=\" 12 \" param=\"fACutoff\"/></TAVI4000_MIDI_MAP>");
+    MidiMap strict (f.file);
+    for (int p : { pid::volume, pid::pan, pid::spread, pid::analogue, pid::glideTime })
+        EXPECT_EQ (strict.controllerOf (p), -1) << paramId (p);
+    for (int cc : { 0, 1, 2, 3 })
+        EXPECT_EQ (strict.parameterOf (cc), -1) << cc;
+    EXPECT_EQ (strict.controllerOf (pid::fACutoff), 12);
+
     f.file.replaceWithText ("<<< not xml");
     EXPECT_EQ (MidiMap (f.file).controllerOf (pid::volume), -1);
 

@@ -322,3 +322,23 @@ TEST (PresetManager, SavesSoundsAndPresetsAndRemovesOnlyUserFiles)
     EXPECT_EQ (f.manager->getCurrentIndex(), -1);
     EXPECT_EQ (userFiles(), 1);
 }
+
+TEST (PresetManager, NamesWithControlCharactersOrBeyondTheFileLimitSaveUnderUsableNames)
+{
+    Fixture f;
+    ASSERT_TRUE (f.manager->savePreset ("Bass\nLine\tTwo\x7f", "").wasOk());
+    const auto files = f.folder.findChildFiles (juce::File::findFiles, false, "*.tavi");
+    ASSERT_EQ (files.size(), 1);
+    for (const auto c : files[0].getFileName())
+        EXPECT_TRUE (c >= 0x20 && c != 0x7f) << files[0].getFileName();
+
+    // Cut to the file-name limit, and still the current preset.
+    const auto longName = juce::String::repeatedString ("Long ", 60).trim();
+    ASSERT_TRUE (f.manager->savePreset (longName, "").wasOk());
+    const int current = f.manager->getCurrentIndex();
+    ASSERT_GE (current, 0);
+    const auto& entry = f.manager->getEntries()[(size_t) current];
+    EXPECT_FALSE (entry.factory);
+    EXPECT_TRUE (longName.startsWith (entry.name));
+    EXPECT_LT (entry.name.length(), longName.length());
+}

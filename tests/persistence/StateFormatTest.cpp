@@ -244,6 +244,24 @@ TEST (StateFormat, TheReaderToleratesOddButHonestBlocks)
     EXPECT_FLOAT_EQ (raw (p, pid::volume), -3.0f);
 }
 
+TEST (StateFormat, SliceAndZoneListsStopAtTheirCaps)
+{
+    // A 40 MB marker list once restored to 1.5 GB of strings; zones had no limit at all.
+    juce::XmlElement sample ("sample");
+    juce::String markers;
+    for (int i = 0; i < 100000; ++i)
+        markers << (i * 10) << ",";
+    sample.setAttribute ("sliceMarkers", markers);
+    for (int i = 0; i < kMaxZones + 10; ++i)
+        sample.createNewChildElement ("zone")->setAttribute ("loNote", i % 128);
+
+    const auto data = readSampleElement (&sample);
+    ASSERT_EQ (data.sliceMarkers.size(), (size_t) kMaxSliceMarkers);
+    EXPECT_EQ (data.sliceMarkers.back(), (kMaxSliceMarkers - 1) * 10);
+    ASSERT_EQ (data.zones.size(), (size_t) kMaxZones);
+    EXPECT_EQ (data.zones.back().keyLow, (kMaxZones - 1) % 128);
+}
+
 TEST (StateFormat, HostileBlocksRestoreNoSlotsAndNeverInflateWithoutBound)
 {
     // A small stream that inflates to far more than any real blob.

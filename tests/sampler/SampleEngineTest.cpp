@@ -4,7 +4,9 @@
 #include <numbers>
 
 #include "FifoFile.h"
+#include "LyingWav.h"
 #include "sampler/AudioFormats.h"
+#include "sampler/SamplePlayer.h"
 #include "sampler/SampleEngine.h"
 
 using namespace tavi;
@@ -177,6 +179,34 @@ TEST (SampleEngine, AFifoOrADeviceIsRefusedUnopened)
 }
 #endif
 
+TEST (SampleEngine, AHeaderClaimingMoreThanTheFileHoldsReadsOnlyWhatIsThere)
+{
+    // 176 KB claiming 200 million stereo frames: the old reader zero-filled 1.6 GB.
+    SampleFolder f;
+    const auto liar = f.dir.getChildFile ("liar.wav");
+    ASSERT_TRUE (test::writeLyingWav (liar, 200000000u));
+    const auto s = f.engine.load (liar.getFullPathName().toStdString());
+    ASSERT_TRUE (s->ready) << s->error;
+    EXPECT_GE (s->numFrames(), 44000);
+    EXPECT_LE (s->numFrames(), liar.getSize() / 4);
+    EXPECT_NE (s->channels[0][1000], 0.0f);
+}
+
+TEST (SampleEngine, EverySpellingOfAPathSharesOneDecode)
+{
+    SampleFolder f;
+    const auto a = f.tone ("a.wav", 1, 44100.0, 16);
+    const auto dir = f.dir.getFullPathName().toStdString();
+    ASSERT_TRUE (a.createSymbolicLink (f.dir.getChildFile ("link.wav"), true));
+    const auto first = f.engine.loadForPreview (dir + "/a.wav");
+    for (const auto& spelling : { dir + "/./a.wav", dir + "//a.wav", dir + "/../" + f.dir.getFileName().toStdString() + "/a.wav", dir + "/link.wav" })
+        EXPECT_EQ (f.engine.loadForPreview (spelling).get(), first.get()) << spelling;
+
+    // Zones naming it in another spelling play the same audio.
+    f.engine.setZones ({ zone (f.dir.getChildFile ("link.wav"), 0, 127) });
+    EXPECT_EQ (f.engine.activeZones()[0].sample.get(), first.get());
+}
+
 TEST (SampleEngine, ZonesAnswerTheirKeysAndVelocitiesFirstMatchFirst)
 {
     SampleFolder f;
@@ -226,6 +256,33 @@ TEST (SampleEngine, AZoneKeepsPlayingFromTheCacheWhenItsFileIsDeleted)
     PlaybackZone z;
     ASSERT_TRUE (f.engine.findZone (60, 100, z));
     EXPECT_EQ (z.sample->numFrames(), 22050);
+}
+
+TEST (SampleEngine, ADecodeIsFreedOnceNoZoneNoPanelAndNoSoundingNoteHoldsIt)
+{
+    SampleFolder f;
+    const auto a = f.tone ("a.wav", 1, 44100.0, 16).getFullPathName().toStdString();
+    const auto b = f.tone ("b.wav", 1, 44100.0, 16).getFullPathName().toStdString();
+    f.engine.setZones ({ zone (juce::File (a), 0, 127) });
+
+    // A note that still sounds keeps its audio after its zone is replaced...
+    PlaybackZone found;
+    ASSERT_TRUE (f.engine.findZone (60, 100, found));
+    SamplePlayer player;
+    player.prepare (48000.0f, 1);
+    player.start (found, 0.0f);
+    f.engine.setZones ({ zone (juce::File (b), 0, 127) });
+    EXPECT_NE (f.engine.cached (a), nullptr);
+
+    // ... until it stops; then the next change of the list frees it.
+    player.stop();
+    auto shown = f.engine.cached (b); // as the panel's waveform holds it
+    f.engine.setZones ({});
+    EXPECT_EQ (f.engine.cached (a), nullptr);
+    EXPECT_NE (f.engine.cached (b), nullptr);
+    shown.reset();
+    f.engine.setZones ({});
+    EXPECT_EQ (f.engine.cached (b), nullptr);
 }
 
 TEST (SampleEngine, SlicesAreEqualCutsFromZero)

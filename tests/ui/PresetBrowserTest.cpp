@@ -598,7 +598,8 @@ TEST (PresetBrowser, SaveFailsVisiblyWhenTheFolderCannotBeWrittenAndKeepsWhatWas
     browser.dialogs().doSave (true);
     browser.dialogs().getDialog()->getTextEditor ("name")->setText ("Lost");
     const auto failed = browser.dialogs().dismissDialog (1);
-    EXPECT_EQ (failed.getErrorMessage(), "Could not write " + blocker.getChildFile ("Presets").getChildFile ("Lost.tavi").getFullPathName());
+    EXPECT_TRUE (failed.getErrorMessage().startsWith ("Could not write " + blocker.getChildFile ("Presets").getChildFile ("Lost.tavi").getFullPathName()))
+        << failed.getErrorMessage();
     auto* box = Fixture::messageBox();
     ASSERT_NE (box, nullptr);
     EXPECT_EQ (box->getName(), "Save failed");

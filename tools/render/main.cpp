@@ -26,6 +26,8 @@
 #include "Audition.h"
 #include "OfflineRender.h"
 #include "core/PluginProcessor.h"
+#include "files/SafeFiles.h"
+#include "persistence/PresetFormat.h"
 #include "persistence/PresetManager.h"
 
 namespace
@@ -77,6 +79,32 @@ void printParamTable (TaviProcessor& processor)
         list.add (juce::var (o));
     }
     std::cout << juce::JSON::toString (juce::var (list)) << "\n";
+}
+
+// The longest render: the whole of it is held in memory.
+constexpr double kMaxSeconds = 3600.0;
+
+// A bank or a state from a regular file of sensible size; the error names the file.
+std::optional<juce::MemoryBlock> readInput (const juce::File& file, juce::String& error)
+{
+    auto bytes = tavi::readRegularFile (file, tavi::kMaxPresetFileBytes);
+    if (! bytes.has_value())
+        error = "could not read " + file.getFullPathName() + " (not a regular file, or larger than "
+              + juce::String (tavi::kMaxPresetFileBytes / (1024 * 1024)) + " MB)";
+    return bytes;
+}
+
+bool useBank (TaviProcessor& processor, const juce::File& bankFile, juce::String& error)
+{
+    if (bankFile == juce::File())
+        return true;
+    const auto bytes = readInput (bankFile, error);
+    if (! bytes.has_value())
+        return false;
+    if (processor.presetManager->useFactoryBank (bytes->toString()))
+        return true;
+    error = "could not read " + bankFile.getFullPathName() + " as a bank";
+    return false;
 }
 
 } // namespace
@@ -141,11 +169,12 @@ int main (int argc, char* argv[])
             return usage ("unknown option " + arg);
     }
 
+    juce::String error;
     if (paramTable || listPresets)
     {
         TaviProcessor processor;
-        if (bankFile != juce::File())
-            processor.presetManager->useFactoryBank (bankFile.loadFileAsString());
+        if (! useBank (processor, bankFile, error))
+            return usage (error);
         if (paramTable)
             printParamTable (processor);
         else
@@ -166,19 +195,25 @@ int main (int argc, char* argv[])
         return usage ("--block must be between 1 and 65536");
     if (settings.bpm < 20.0 || settings.bpm > 999.0)
         return usage ("--bpm must be between 20 and 999");
+    if (! (seconds <= kMaxSeconds))
+        return usage ("--seconds must be at most " + juce::String (kMaxSeconds, 0));
 
     juce::MidiMessageSequence events;
-    juce::String error;
     if (midiFile != juce::File() && ! tavi::render::readMidiFile (midiFile, events, error))
         return usage (error);
     if (notes.startsWithChar ('@'))
-        notes = juce::File::getCurrentWorkingDirectory().getChildFile (notes.substring (1)).loadFileAsString();
+    {
+        const auto text = readInput (juce::File::getCurrentWorkingDirectory().getChildFile (notes.substring (1)), error);
+        if (! text.has_value())
+            return usage (error);
+        notes = text->toString();
+    }
     if (notes.isNotEmpty() && ! tavi::render::parseNoteList (notes, settings.bpm, events, error))
         return usage (error);
 
     TaviProcessor processor;
-    if (bankFile != juce::File())
-        processor.presetManager->useFactoryBank (bankFile.loadFileAsString());
+    if (! useBank (processor, bankFile, error))
+        return usage (error);
 
     if (preset.isNotEmpty())
     {
@@ -204,10 +239,10 @@ int main (int argc, char* argv[])
 
     if (stateFile != juce::File())
     {
-        juce::MemoryBlock state;
-        if (! stateFile.loadFileAsData (state))
-            return usage ("could not read " + stateFile.getFullPathName());
-        processor.setStateInformation (state.getData(), (int) state.getSize());
+        const auto state = readInput (stateFile, error);
+        if (! state.has_value())
+            return usage (error);
+        processor.setStateInformation (state->getData(), (int) state->getSize());
     }
 
     for (const auto& s : sets)
