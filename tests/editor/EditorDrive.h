@@ -22,6 +22,17 @@ inline void pressTransport (TaviEditor& ed, int key)
     click (t, t.keyBounds (key).getCentre());
 }
 
+// How many steps of a track start notes.
+inline int trigsOn (const ProcessorLink& link, int track)
+{
+    int n = 0;
+    link.readSequence ([&] (const SeqData& seq) {
+        for (const auto& st : seq.tracks[track].steps)
+            n += st.trig;
+    });
+    return n;
+}
+
 inline void clickStep (TaviEditor& ed, int slot)
 {
     auto& row = ed.sequencer().getTrigRow();

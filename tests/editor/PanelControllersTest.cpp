@@ -6,6 +6,7 @@
 
 #include <cstring>
 
+#include "EditorDrive.h"
 #include "PanelDrive.h"
 #include "core/PluginProcessor.h"
 #include "editor/CellFields.h"
@@ -24,15 +25,7 @@ struct Controllers : ::testing::Test
         context.onRefreshScreen = [this] { ++screenRefreshes; };
     }
 
-    int trigs (int track)
-    {
-        int n = 0;
-        link.readSequence ([&] (const SeqData& seq) {
-            for (const auto& s : seq.tracks[track].steps)
-                n += s.trig;
-        });
-        return n;
-    }
+    int trigs (int track) { return test::trigsOn (link, track); }
 
     TaviProcessor processor;
     ProcessorLink link { processor };

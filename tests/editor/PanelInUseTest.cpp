@@ -44,15 +44,7 @@ struct PanelInUse : ::testing::Test
         for (int s : steps)
             ed->commands().editStep (s, [] (Step& st) { steps::place (st, 48); });
     }
-    int trigs (int track = 0)
-    {
-        int n = 0;
-        link.readSequence ([&] (const SeqData& seq) {
-            for (const auto& st : seq.tracks[track].steps)
-                n += st.trig;
-        });
-        return n;
-    }
+    int trigs (int track = 0) { return test::trigsOn (link, track); }
 
     TaviProcessor processor;
     ProcessorLink link { processor };
