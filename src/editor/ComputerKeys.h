@@ -31,8 +31,6 @@ public:
     // is taken too, so a host does not read it as a shortcut).
     bool keyPressed (const juce::KeyPress& key);
     void releaseAll();
-    // The note of the first key (Q), C of its octave.
-    int baseNote() const noexcept { return base; }
 
 private:
     static constexpr std::array<juce::juce_wchar, 16> kKeys { 'q', '2', 'w', '3', 'e', 'r', '5', 't',

@@ -287,13 +287,8 @@ juce::PopupMenu SequenceCommands::stepMenu (int s)
     const auto st = link.step (context.track(), s);
     const bool trig = st.trig != 0;
     const int last = juce::jlimit (0, 127, link.display().lastNote);
-    // Every item ends in a refresh of the row, as a click on it does.
-    auto edit = [this, s] (std::function<void (Step&)> f) {
-        return [this, s, f] {
-            editStep (s, f);
-            context.refreshSeq();
-        };
-    };
+    // Every item ends in a refresh of the row, as a click on it does (editStep refreshes).
+    auto edit = [this, s] (std::function<void (Step&)> f) { return [this, s, f] { editStep (s, f); }; };
     auto then = [this] (std::function<void()> f) {
         return [this, f] {
             f();
